@@ -1,0 +1,168 @@
+#include "app/ui/dialogs.h"
+
+#include "app/ui/root_view.h"
+#include "app/ui/theme.h"
+
+#include <QCoro/QCoroSignal>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+QWidget* hostFor(const QWidget* from) {
+    if (RootView* root = RootView::of(from))
+        return root;
+    return from ? const_cast<QWidget*>(from)->window() : nullptr;
+}
+
+} // namespace
+
+Dialog::Dialog(const QWidget* from, const QString& title, bool dismissible)
+    : QWidget(hostFor(from))
+    , m_panel(new QWidget(this))
+    , m_title(new QLabel(title, m_panel))
+    , m_body(new QVBoxLayout)
+    , m_actions(new QHBoxLayout)
+    , m_dismissible(dismissible) {
+    setObjectName(QStringLiteral("dialogOverlay"));
+    setProperty("ui_overlay", true);
+    setAttribute(Qt::WA_StyledBackground, false);
+    setFocusPolicy(Qt::StrongFocus);
+    m_panel->setObjectName(QStringLiteral("dialogPanel"));
+    m_panel->setAttribute(Qt::WA_StyledBackground);
+    m_panel->setStyleSheet(
+        QStringLiteral("QWidget#dialogPanel { background: #1A1A1A; border-radius: 16px; }"));
+    m_panel->setAccessibleName(title);
+    m_panel->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(m_panel);
+    layout->setContentsMargins(24, 22, 24, 12);
+    layout->setSpacing(14);
+    m_title->setFont(textFont(19, QFont::DemiBold));
+    m_title->setWordWrap(true);
+    m_title->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
+    m_title->setVisible(!title.isEmpty());
+    preferEmojiFont(m_title, title);
+    layout->addWidget(m_title);
+    m_body->setSpacing(10);
+    layout->addLayout(m_body);
+    m_actions->addStretch(1);
+    m_actions->setSpacing(4);
+    layout->addLayout(m_actions);
+    hide();
+}
+
+void Dialog::setTitleColor(const QColor& color) {
+    m_title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(color)));
+}
+
+void Dialog::setTitleCentered(bool centered) {
+    m_title->setAlignment(centered ? Qt::AlignHCenter : Qt::AlignLeft);
+}
+
+QPushButton* Dialog::addAction(const QString& text, const QVariant& result, const QColor& color) {
+    auto* button = new QPushButton(text, m_panel);
+    button->setObjectName(QStringLiteral("text"));
+    button->setStyleSheet(QStringLiteral("color: %1;").arg(css(color)));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(text);
+    connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+    m_actions->addWidget(button);
+    return button;
+}
+
+Dialog* Dialog::topmost(const QWidget* from) {
+    QWidget* host = hostFor(from);
+    if (!host)
+        return nullptr;
+    const auto dialogs = host->findChildren<Dialog*>(Qt::FindDirectChildrenOnly);
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it) {
+        if (!(*it)->isHidden() && !(*it)->m_done)
+            return *it;
+    }
+    return nullptr;
+}
+
+void Dialog::placePanel() {
+    const int width = qMin(this->width() - 48, 360);
+    m_panel->setFixedWidth(qMax(width, 200));
+    m_panel->adjustSize();
+    const QSize size = m_panel->size();
+    m_panel->move((this->width() - size.width()) / 2, qMax(12, (this->height() - size.height()) / 2));
+}
+
+QCoro::Task<QVariant> Dialog::exec() {
+    QPointer<Dialog> self = this;
+    if (parentWidget())
+        setGeometry(parentWidget()->rect());
+    show();
+    raise();
+    placePanel();
+    setFocus(Qt::PopupFocusReason);
+    const auto result = co_await qCoro(this, &Dialog::finished);
+    if (self)
+        self->deleteLater();
+    co_return result;
+}
+
+void Dialog::done(const QVariant& result) {
+    if (m_done)
+        return;
+    m_done = true;
+    hide();
+    Q_EMIT finished(result);
+}
+
+void Dialog::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 160));
+}
+
+void Dialog::mousePressEvent(QMouseEvent* event) {
+    if (m_dismissible && !m_panel->geometry().contains(event->position().toPoint()))
+        done({});
+    event->accept();
+}
+
+void Dialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        if (m_dismissible)
+            done({});
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool Dialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_panel && event->type() == QEvent::LayoutRequest && isVisible())
+        QMetaObject::invokeMethod(this, &Dialog::placePanel, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<bool> confirm(const QWidget* from, ConfirmOptions options) {
+    auto* dialog = new Dialog(from, options.title, options.dismissible);
+    if (!options.text.isEmpty()) {
+        auto* text = new QLabel(options.text, dialog->panel());
+        text->setWordWrap(true);
+        text->setFont(textFont(14));
+        text->setStyleSheet(QStringLiteral("color: #CCCCCC; background: transparent;"));
+        dialog->body()->addWidget(text);
+    }
+    if (options.content) {
+        options.content->setParent(dialog->panel());
+        dialog->body()->addWidget(options.content);
+    }
+    dialog->addAction(options.cancelText, false, options.cancelColor);
+    dialog->addAction(options.confirmText, true, options.confirmColor);
+    const QVariant result = co_await dialog->exec();
+    co_return result.isValid() && result.toBool();
+}
+
+} // namespace ui

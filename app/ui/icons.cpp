@@ -1,0 +1,78 @@
+#include "app/ui/icons.h"
+
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolButton>
+
+namespace ui {
+
+QString Icons::family() {
+    // Installed system-wide with the icon font package; loaded from its file when fontconfig
+    // does not list it (e.g. a bare container).
+    static const QString name = [] {
+        const QString wanted = QStringLiteral("Material Icons");
+        if (QFontDatabase::families().contains(wanted))
+            return wanted;
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral(
+            "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
+        const QStringList loaded = QFontDatabase::applicationFontFamilies(id);
+        return loaded.isEmpty() ? wanted : loaded.first();
+    }();
+    return name;
+}
+
+QString Icons::glyph(Icon icon) {
+    return QString(QChar(static_cast<char16_t>(icon)));
+}
+
+QFont Icons::font(int pixelSize) {
+    QFont f(family());
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
+QPixmap Icons::pixmap(Icon icon, const QColor& color, int pixelSize, qreal devicePixelRatio) {
+    QPixmap pm(QSize(pixelSize, pixelSize) * devicePixelRatio);
+    pm.setDevicePixelRatio(devicePixelRatio);
+    pm.fill(Qt::transparent);
+    QPainter painter(&pm);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(Icons::font(pixelSize));
+    painter.setPen(color);
+    painter.drawText(QRect(0, 0, pixelSize, pixelSize), Qt::AlignCenter, glyph(icon));
+    return pm;
+}
+
+QIcon Icons::icon(Icon icon, const QColor& color, int pixelSize) {
+    QIcon result;
+    result.addPixmap(pixmap(icon, color, pixelSize, 1.0));
+    result.addPixmap(pixmap(icon, color, pixelSize, 2.0));
+    return result;
+}
+
+QLabel* iconLabel(Icon icon, const QColor& color, int pixelSize, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setFont(Icons::font(pixelSize));
+    label->setText(Icons::glyph(icon));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    label->setFixedSize(pixelSize, pixelSize);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAccessibleName(QString()); // decoration only
+    return label;
+}
+
+QToolButton* iconButton(Icon icon, const QString& tooltip, const QColor& color, QWidget* parent,
+                        int pixelSize) {
+    auto* button = new QToolButton(parent);
+    button->setIcon(Icons::icon(icon, color, pixelSize));
+    button->setIconSize(QSize(pixelSize, pixelSize));
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace ui

@@ -1,0 +1,66 @@
+#include "app/ui/message_bar.h"
+
+#include "app/ui/root_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+
+namespace ui {
+
+MessageBar::MessageBar(QWidget* parent)
+    : QFrame(parent)
+    , m_label(new QLabel(this))
+    , m_timer(new QTimer(this)) {
+    setObjectName(QStringLiteral("messageBar"));
+    setAccessibleName(QStringLiteral("message"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 14);
+    m_label->setWordWrap(true);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setFont(textFont(14));
+    m_label->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
+    layout->addWidget(m_label);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &MessageBar::dismiss);
+    hide();
+}
+
+void MessageBar::showMessage(const QString& text, const QColor& background, int durationMs) {
+    m_background = background;
+    m_duration = durationMs;
+    m_label->setText(text);
+    preferEmojiFont(m_label, text);
+    setAccessibleName(text);
+    setStyleSheet(
+        QStringLiteral("QFrame#messageBar { background: %1; border-radius: 8px; }").arg(css(background)));
+    place();
+    show();
+    raise();
+    m_timer->start(durationMs);
+}
+
+void MessageBar::dismiss() {
+    m_timer->stop();
+    hide();
+}
+
+QString MessageBar::text() const {
+    return isHidden() ? QString() : m_label->text();
+}
+
+void MessageBar::place() {
+    if (!parentWidget())
+        return;
+    const int margin = 12;
+    const int width = parentWidget()->width() - 2 * margin;
+    const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+    setGeometry(margin, parentWidget()->height() - height - margin, width, height);
+}
+
+void showMessage(const QWidget* from, const QString& text, const QColor& background, int durationMs) {
+    if (RootView* root = RootView::of(from))
+        root->messageBar()->showMessage(text, background, durationMs);
+}
+
+} // namespace ui

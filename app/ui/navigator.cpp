@@ -1,0 +1,117 @@
+#include "app/ui/navigator.h"
+
+#include <QCoro/QCoroSignal>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace ui {
+
+Navigator::Navigator(RouteFactory rootRoute, QWidget* parent)
+    : QStackedWidget(parent)
+    , m_rootRoute(std::move(rootRoute)) {
+    setObjectName(QStringLiteral("navigator"));
+    if (m_rootRoute)
+        show(m_rootRoute());
+}
+
+Navigator::~Navigator() {
+    // Let every awaiting push() finish (its screen is gone, so it gets no result).
+    while (count() > 0) {
+        QWidget* screen = widget(count() - 1);
+        removeWidget(screen);
+        Q_EMIT screenClosed(screen, {});
+        delete screen;
+    }
+}
+
+Navigator* Navigator::of(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* nav = qobject_cast<Navigator*>(const_cast<QWidget*>(w)))
+            return nav;
+    }
+    return nullptr;
+}
+
+QWidget* Navigator::current() const {
+    return currentWidget();
+}
+
+void Navigator::show(QWidget* screen) {
+    if (!screen)
+        return;
+    screen->installEventFilter(this);
+    addWidget(screen);
+    setCurrentWidget(screen);
+    screen->setFocus(Qt::OtherFocusReason);
+}
+
+void Navigator::dispose(QWidget* screen, const QVariant& result) {
+    removeWidget(screen);
+    screen->hide();
+    Q_EMIT screenClosed(screen, result);
+    screen->deleteLater();
+}
+
+void Navigator::replace(QWidget* screen) {
+    QWidget* old = current();
+    show(screen);
+    if (old)
+        dispose(old, {});
+}
+
+QCoro::Task<QVariant> Navigator::push(QWidget* screen) {
+    QPointer<QWidget> target = screen;
+    show(screen);
+    QPointer<Navigator> self = this;
+    while (self) {
+        const auto [closed, result] = co_await qCoro(this, &Navigator::screenClosed);
+        if (closed == target.data() || target.isNull())
+            co_return result;
+    }
+    co_return QVariant();
+}
+
+void Navigator::pop(const QVariant& result) {
+    if (count() <= 1)
+        return;
+    QWidget* top = current();
+    setCurrentWidget(widget(count() - 2));
+    dispose(top, result);
+    if (QWidget* now = current())
+        now->setFocus(Qt::OtherFocusReason);
+}
+
+bool Navigator::back() {
+    if (count() <= 1)
+        return false;
+    pop();
+    return true;
+}
+
+void Navigator::resetTo(const QString& route) {
+    Q_ASSERT(route == QLatin1String("/"));
+    Q_UNUSED(route);
+    QList<QWidget*> old;
+    for (int i = 0; i < count(); ++i)
+        old << widget(i);
+    show(m_rootRoute ? m_rootRoute() : nullptr);
+    for (auto it = old.rbegin(); it != old.rend(); ++it)
+        dispose(*it, {});
+}
+
+bool Navigator::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == current()) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            if (back())
+                return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::BackButton) {
+            if (back())
+                return true;
+        }
+    }
+    return QStackedWidget::eventFilter(watched, event);
+}
+
+} // namespace ui

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVariant>
+
+#include <functional>
+
+namespace ui {
+
+// The stack of screens inside the root view. A screen opened on top is awaited for its result:
+// `QVariant result = co_await navigator->push(screen);` — an invalid QVariant when it was closed by
+// the back action or removed without a result.
+class Navigator : public QStackedWidget {
+    Q_OBJECT
+public:
+    using RouteFactory = std::function<QWidget*()>;
+    explicit Navigator(RouteFactory rootRoute, QWidget* parent = nullptr);
+    ~Navigator() override;
+
+    // Puts the screen in place of the current one; the current one is disposed and gets no result.
+    void replace(QWidget* screen);
+    // Opens the screen on top and completes when it is closed.
+    QCoro::Task<QVariant> push(QWidget* screen);
+    // Closes the top screen with a result; the bottom screen is never closed this way.
+    void pop(const QVariant& result = {});
+    // The back action (title-bar arrow, Esc, mouse back button): pop without a result.
+    bool back();
+    // Disposes every screen and shows the named route; only "/" exists.
+    void resetTo(const QString& route);
+
+    QWidget* current() const;
+    int depth() const { return count(); }
+
+    // The navigator a widget lives in.
+    static Navigator* of(const QWidget* widget);
+
+Q_SIGNALS:
+    void screenClosed(QWidget* screen, const QVariant& result);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void show(QWidget* screen);
+    void dispose(QWidget* screen, const QVariant& result);
+
+    RouteFactory m_rootRoute;
+};
+
+} // namespace ui

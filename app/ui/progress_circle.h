@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+class QVariantAnimation;
+
+namespace ui {
+
+// A spinning arc (the indeterminate progress indicator), gold unless told otherwise.
+class ProgressCircle : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProgressCircle(int diameter = 36, qreal lineWidth = 3,
+                            const QColor& color = QColor(0xD4, 0xAF, 0x37), QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    int m_diameter;
+    qreal m_lineWidth;
+    QColor m_color;
+    QVariantAnimation* m_spin;
+    int m_angle = 0;
+};
+
+} // namespace ui

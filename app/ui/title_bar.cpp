@@ -1,0 +1,82 @@
+#include "app/ui/title_bar.h"
+
+#include "app/ui/navigator.h"
+#include "app/ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+namespace ui {
+
+TitleBar::TitleBar(const QString& title, QWidget* parent)
+    : QWidget(parent)
+    , m_left(new QHBoxLayout)
+    , m_right(new QHBoxLayout)
+    , m_centre(new QHBoxLayout)
+    , m_title(new QLabel(title, this)) {
+    setObjectName(QStringLiteral("titleBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#titleBar { background: #0A0A0A; }"));
+    setFixedHeight(56);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 0, 6, 0);
+    layout->setSpacing(0);
+
+    m_back = iconButton(Icon::ArrowBack, QStringLiteral("Назад"), colors::gold, this);
+    connect(m_back, &QToolButton::clicked, this, [this] {
+        if (Navigator* nav = Navigator::of(this))
+            nav->back();
+    });
+    m_left->addWidget(m_back);
+    m_left->setSpacing(0);
+    m_right->setSpacing(0);
+
+    m_title->setFont(textFont(18, QFont::DemiBold, 1.2));
+    m_title->setStyleSheet(QStringLiteral("color: #D4AF37; background: transparent;"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_centre->addStretch(1);
+    m_centre->addWidget(m_title);
+    m_centre->addStretch(1);
+
+    // Left and right columns get the same width so the title stays centred.
+    auto* left = new QWidget(this);
+    left->setLayout(m_left);
+    m_left->setContentsMargins(0, 0, 0, 0);
+    m_left->addStretch(1);
+    auto* right = new QWidget(this);
+    right->setLayout(m_right);
+    m_right->setContentsMargins(0, 0, 0, 0);
+    m_right->insertStretch(0, 1);
+    left->setFixedWidth(96);
+    right->setFixedWidth(96);
+    layout->addWidget(left);
+    layout->addLayout(m_centre, 1);
+    layout->addWidget(right);
+}
+
+void TitleBar::setBackVisible(bool visible) {
+    m_back->setVisible(visible);
+}
+
+QToolButton* TitleBar::addAction(Icon icon, const QString& tooltip, std::function<void()> action) {
+    QToolButton* button = iconButton(icon, tooltip, colors::gold, this);
+    connect(button, &QToolButton::clicked, this, [action = std::move(action)] { action(); });
+    m_right->addWidget(button);
+    return button;
+}
+
+void TitleBar::setTitleWidget(QWidget* widget) {
+    m_title->hide();
+    m_centre->insertWidget(1, widget);
+}
+
+void TitleBar::setTitle(const QString& title) {
+    m_title->setText(title);
+}
+
+QString TitleBar::title() const {
+    return m_title->text();
+}
+
+} // namespace ui
