@@ -9,10 +9,7 @@
 // touch the user's real wallet and never see each other's keys.
 class ScopedSettings {
 public:
-    ScopedSettings()
-    {
-        SettingsStore::useFile(m_dir.filePath(QStringLiteral("settings.ini")));
-    }
+    ScopedSettings() { SettingsStore::useFile(m_dir.filePath(QStringLiteral("settings.ini"))); }
     ~ScopedSettings() { SettingsStore::useFile({}); }
     ScopedSettings(const ScopedSettings&) = delete;
     ScopedSettings& operator=(const ScopedSettings&) = delete;
@@ -28,8 +25,7 @@ private:
 class ScopedConfig {
 public:
     explicit ScopedConfig(const Config& config)
-        : m_saved(Config::current())
-    {
+        : m_saved(Config::current()) {
         Config::setCurrent(config);
     }
     ~ScopedConfig() { Config::setCurrent(m_saved); }
