@@ -5,31 +5,26 @@
 
 namespace {
 
-QString& rootDir()
-{
+QString& rootDir() {
     static QString dir = QStringLiteral(VRNT_SOURCE_DIR);
     return dir;
 }
 
 } // namespace
 
-void Assets::setRoot(const QString& directory)
-{
+void Assets::setRoot(const QString& directory) {
     rootDir() = directory;
 }
 
-QString Assets::root()
-{
+QString Assets::root() {
     return rootDir();
 }
 
-QString Assets::path(const QString& name)
-{
+QString Assets::path(const QString& name) {
     return QDir(rootDir()).filePath(name);
 }
 
-std::optional<QByteArray> Assets::load(const QString& name)
-{
+std::optional<QByteArray> Assets::load(const QString& name) {
     QFile file(path(name));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

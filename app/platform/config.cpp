@@ -13,21 +13,19 @@ const QString kTronApi = QStringLiteral("VRNT_TRON_API");
 const QString kDeposit = QStringLiteral("VRNT_DEPOSIT_ADDRESS");
 const QString kCaFile = QStringLiteral("VRNT_UPDATE_CA_FILE");
 
-Config& currentConfig()
-{
+Config& currentConfig() {
     static Config config = Config::defaults();
     return config;
 }
 
-bool isHttpUrl(const QString& text)
-{
+bool isHttpUrl(const QString& text) {
     const QUrl url(text, QUrl::StrictMode);
-    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+    return url.isValid() &&
+           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
            !url.host().isEmpty() && url.query().isEmpty() && url.fragment().isEmpty();
 }
 
-QStringList splitNodes(const QString& text)
-{
+QStringList splitNodes(const QString& text) {
     QStringList nodes;
     for (const QString& part : text.split(QLatin1Char(','))) {
         QString node = part.trimmed();
@@ -38,8 +36,7 @@ QStringList splitNodes(const QString& text)
     return nodes;
 }
 
-void apply(Config& config, const QString& name, const QString& value)
-{
+void apply(Config& config, const QString& name, const QString& value) {
     if (name == kNodes)
         config.nodes = splitNodes(value);
     else if (name == kUpdateUrl)
@@ -52,10 +49,10 @@ void apply(Config& config, const QString& name, const QString& value)
         config.updateCaFile = value.trimmed();
 }
 
-QString check(Config& config)
-{
+QString check(Config& config) {
     if (config.nodes.size() != 3)
-        return QStringLiteral("VRNT_NODES must list exactly three node URLs, found %1").arg(config.nodes.size());
+        return QStringLiteral("VRNT_NODES must list exactly three node URLs, found %1")
+            .arg(config.nodes.size());
     for (const QString& node : config.nodes) {
         if (!isHttpUrl(node))
             return QStringLiteral("VRNT_NODES: not an http or https URL: \"%1\"").arg(node);
@@ -76,15 +73,13 @@ QString check(Config& config)
 
 } // namespace
 
-QString Config::effectiveUpdateUrl() const
-{
+QString Config::effectiveUpdateUrl() const {
     if (!updateUrl.isEmpty())
         return updateUrl;
     return nodes.value(0) + QStringLiteral("/version");
 }
 
-Config Config::defaults()
-{
+Config Config::defaults() {
     Config config;
     config.nodes = {QStringLiteral("http://127.0.0.1:18081"), QStringLiteral("http://127.0.0.1:18082"),
                     QStringLiteral("http://127.0.0.1:18083")};
@@ -92,8 +87,7 @@ Config Config::defaults()
     return config;
 }
 
-Config::Loaded Config::load(const QString& iniPath, const QStringList& arguments)
-{
+Config::Loaded Config::load(const QString& iniPath, const QStringList& arguments) {
     Config config = defaults();
     if (!iniPath.isEmpty() && QFileInfo::exists(iniPath)) {
         QSettings ini(iniPath, QSettings::IniFormat);
@@ -134,12 +128,10 @@ Config::Loaded Config::load(const QString& iniPath, const QStringList& arguments
     return {config, {}};
 }
 
-const Config& Config::current()
-{
+const Config& Config::current() {
     return currentConfig();
 }
 
-void Config::setCurrent(const Config& config)
-{
+void Config::setCurrent(const Config& config) {
     currentConfig() = config;
 }

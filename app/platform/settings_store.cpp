@@ -6,14 +6,12 @@
 
 namespace {
 
-QString& overridePath()
-{
+QString& overridePath() {
     static QString path;
     return path;
 }
 
-std::unique_ptr<QSettings> open()
-{
+std::unique_ptr<QSettings> open() {
     if (!overridePath().isEmpty())
         return std::make_unique<QSettings>(overridePath(), QSettings::IniFormat);
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Varnet"),
@@ -22,16 +20,14 @@ std::unique_ptr<QSettings> open()
 
 } // namespace
 
-std::optional<QString> SettingsStore::readText(const QString& key)
-{
+std::optional<QString> SettingsStore::readText(const QString& key) {
     const QVariant value = open()->value(key);
     if (!value.isValid())
         return std::nullopt;
     return value.toString();
 }
 
-std::optional<qint64> SettingsStore::readInt(const QString& key)
-{
+std::optional<qint64> SettingsStore::readInt(const QString& key) {
     const QVariant value = open()->value(key);
     if (!value.isValid())
         return std::nullopt;
@@ -42,38 +38,32 @@ std::optional<qint64> SettingsStore::readInt(const QString& key)
     return number;
 }
 
-void SettingsStore::writeText(const QString& key, const QString& value)
-{
+void SettingsStore::writeText(const QString& key, const QString& value) {
     auto settings = open();
     settings->setValue(key, value);
     settings->sync();
 }
 
-void SettingsStore::writeInt(const QString& key, qint64 value)
-{
+void SettingsStore::writeInt(const QString& key, qint64 value) {
     auto settings = open();
     settings->setValue(key, value);
     settings->sync();
 }
 
-bool SettingsStore::contains(const QString& key)
-{
+bool SettingsStore::contains(const QString& key) {
     return open()->contains(key);
 }
 
-void SettingsStore::remove(const QString& key)
-{
+void SettingsStore::remove(const QString& key) {
     auto settings = open();
     settings->remove(key);
     settings->sync();
 }
 
-void SettingsStore::useFile(const QString& path)
-{
+void SettingsStore::useFile(const QString& path) {
     overridePath() = path;
 }
 
-QString SettingsStore::filePath()
-{
+QString SettingsStore::filePath() {
     return open()->fileName();
 }
