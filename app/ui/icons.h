@@ -49,6 +49,9 @@ enum class Icon : char16_t {
     ShowChart = 0xe6e1,
     Key = 0xe73c,
     ChevronRight = 0xe5cc,
+    List = 0xe896,
+    SearchOff = 0xea76,
+    AddCircleOutline = 0xe148,
 };
 
 class Icons {
