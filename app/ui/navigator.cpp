@@ -21,6 +21,7 @@ Navigator::~Navigator() {
         removeWidget(screen);
         Q_EMIT screenClosed(screen, {});
         delete screen;
+        // Awaiting pushes are dropped with their pending routes: their screens are gone too.
     }
 }
 
@@ -49,6 +50,8 @@ void Navigator::dispose(QWidget* screen, const QVariant& result) {
     removeWidget(screen);
     screen->hide();
     Q_EMIT screenClosed(screen, result);
+    if (const QPointer<detail::PendingRoute> pending = m_pending.take(screen))
+        Q_EMIT pending->closed(result);
     screen->deleteLater();
 }
 
@@ -60,15 +63,15 @@ void Navigator::replace(QWidget* screen) {
 }
 
 QCoro::Task<QVariant> Navigator::push(QWidget* screen) {
-    QPointer<QWidget> target = screen;
+    // One pending route per push: it completes exactly once, when this screen is disposed.
+    auto* pending = new detail::PendingRoute(this);
+    m_pending.insert(screen, pending);
     show(screen);
-    QPointer<Navigator> self = this;
-    while (self) {
-        const auto [closed, result] = co_await qCoro(this, &Navigator::screenClosed);
-        if (closed == target.data() || target.isNull())
-            co_return result;
-    }
-    co_return QVariant();
+    const QPointer<detail::PendingRoute> guard = pending;
+    const QVariant result = co_await qCoro(pending, &detail::PendingRoute::closed);
+    if (guard)
+        guard->deleteLater();
+    co_return result;
 }
 
 void Navigator::pop(const QVariant& result) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVariant>
@@ -8,6 +9,17 @@
 #include <functional>
 
 namespace ui {
+
+namespace detail {
+// Completes one awaited push; emits exactly once.
+class PendingRoute : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+Q_SIGNALS:
+    void closed(const QVariant& result);
+};
+} // namespace detail
 
 // The stack of screens inside the root view. A screen opened on top is awaited for its result:
 // `QVariant result = co_await navigator->push(screen);` — an invalid QVariant when it was closed by
@@ -47,6 +59,7 @@ private:
     void dispose(QWidget* screen, const QVariant& result);
 
     RouteFactory m_rootRoute;
+    QHash<QWidget*, QPointer<detail::PendingRoute>> m_pending;
 };
 
 } // namespace ui

@@ -33,8 +33,11 @@ QImage QrView::render(const QString& text, int quietZone, const QColor& dark) {
     try {
         matrix = writer.encode(text.toStdWString(), 0, 0);
     } catch (const std::exception&) {
-        // Too long for any QR version: show an empty white square rather than fail.
-        return {};
+        // ZXing encodes no empty text and nothing past the largest version: show a blank code
+        // of the smallest size so the frame around it stays as the screen lays it out.
+        QImage blank(21 + 2 * quietZone, 21 + 2 * quietZone, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        return blank;
     }
     const int n = matrix.width();
     QImage image(n + 2 * quietZone, matrix.height() + 2 * quietZone, QImage::Format_RGB32);

@@ -1,0 +1,269 @@
+#include "app/ui/buttons.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/message_bar.h"
+#include "app/ui/navigator.h"
+#include "app/ui/qr_view.h"
+#include "app/ui/refresh_scroll_area.h"
+#include "app/ui/root_view.h"
+#include "app/ui/text_field.h"
+#include "app/ui/title_bar.h"
+#include "tests/common/gui_helpers.h"
+
+#include <QCoro/QCoroTask>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <ZXing/ReadBarcode.h>
+
+#include <optional>
+
+namespace {
+
+// A screen with a title bar and a label, like every real screen.
+QWidget* makeScreen(const QString& name) {
+    auto* screen = new QWidget;
+    screen->setObjectName(name);
+    auto* layout = new QVBoxLayout(screen);
+    layout->addWidget(new ui::TitleBar(name, screen));
+    layout->addWidget(new QLabel(name, screen));
+    return screen;
+}
+
+// Starts a push and keeps its result for the test to read once the screen closes.
+struct PushProbe {
+    std::optional<QVariant> result;
+    QCoro::Task<> run(ui::Navigator* nav, QWidget* screen) { result = co_await nav->push(screen); }
+};
+
+struct ConfirmProbe {
+    std::optional<bool> answer;
+    QCoro::Task<> run(QWidget* from, ui::ConfirmOptions options) {
+        answer = co_await ui::confirm(from, std::move(options));
+    }
+};
+
+} // namespace
+
+class TestUiToolkit : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void navigatorReplaceDisposesTheOldScreen() {
+        gui::TestWindow window([] { return makeScreen(QStringLiteral("root")); });
+        QPointer<QWidget> root = window.current();
+        window.navigator()->replace(makeScreen(QStringLiteral("next")));
+        gui::settle();
+        QCOMPARE(window.current()->objectName(), QStringLiteral("next"));
+        QCOMPARE(window.navigator()->depth(), 1);
+        QVERIFY2(root.isNull(), "the replaced screen must be disposed");
+        QVERIFY(!window.navigator()->back()); // nothing to go back to
+    }
+
+    void navigatorPushReturnsThePoppedResult() {
+        gui::TestWindow window([] { return makeScreen(QStringLiteral("root")); });
+        PushProbe probe;
+        probe.run(window.navigator(), makeScreen(QStringLiteral("top")));
+        QCOMPARE(window.current()->objectName(), QStringLiteral("top"));
+        window.navigator()->pop(true);
+        gui::settle();
+        QVERIFY(probe.result.has_value());
+        QCOMPARE(probe.result->toBool(), true);
+        QCOMPARE(window.current()->objectName(), QStringLiteral("root"));
+    }
+
+    void navigatorBackActionsGiveNoResult_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("title-bar arrow") << "arrow";
+        QTest::newRow("Esc") << "esc";
+        QTest::newRow("mouse back button") << "mouse";
+    }
+
+    void navigatorBackActionsGiveNoResult() {
+        QFETCH(QString, how);
+        gui::TestWindow window([] { return makeScreen(QStringLiteral("root")); });
+        PushProbe probe;
+        QWidget* top = makeScreen(QStringLiteral("top"));
+        probe.run(window.navigator(), top);
+        gui::settle();
+        if (how == QLatin1String("arrow")) {
+            GUI_CLICK(top, QStringLiteral("Назад"));
+        } else if (how == QLatin1String("esc")) {
+            QTest::keyClick(top, Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(top, Qt::BackButton);
+        }
+        gui::settle();
+        QVERIFY(probe.result.has_value());
+        QVERIFY2(!probe.result->isValid(), "closing by the back action carries no result");
+        QCOMPARE(window.current()->objectName(), QStringLiteral("root"));
+    }
+
+    void navigatorResetToRootDisposesEveryScreenAndEndsWaitingPushes() {
+        int built = 0;
+        gui::TestWindow window([&built] {
+            ++built;
+            return makeScreen(QStringLiteral("root"));
+        });
+        PushProbe probe;
+        probe.run(window.navigator(), makeScreen(QStringLiteral("top")));
+        window.navigator()->resetTo(QStringLiteral("/"));
+        gui::settle();
+        QCOMPARE(built, 2);
+        QCOMPARE(window.navigator()->depth(), 1);
+        QCOMPARE(window.current()->objectName(), QStringLiteral("root"));
+        QVERIFY(probe.result.has_value());
+        QVERIFY(!probe.result->isValid());
+    }
+
+    void confirmAnswers_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("confirm button") << "Выйти" << true;
+        QTest::newRow("cancel button") << "Отмена" << false;
+        QTest::newRow("Esc dismisses") << "<esc>" << false;
+        QTest::newRow("click outside dismisses") << "<outside>" << false;
+    }
+
+    void confirmAnswers() {
+        QFETCH(QString, action);
+        QFETCH(bool, expected);
+        gui::TestWindow window([] { return makeScreen(QStringLiteral("root")); });
+        ConfirmProbe probe;
+        ui::ConfirmOptions options;
+        options.title = QStringLiteral("Выйти из кошелька?");
+        options.text = QStringLiteral("Текст");
+        options.confirmText = QStringLiteral("Выйти");
+        probe.run(window.current(), options);
+        gui::settle();
+        ui::Dialog* dialog = gui::openDialog(window.current());
+        QVERIFY(dialog);
+        if (action == QLatin1String("<esc>")) {
+            QVERIFY(gui::dismissDialog(window.current()));
+        } else if (action == QLatin1String("<outside>")) {
+            QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+            gui::settle();
+        } else {
+            GUI_ANSWER(window.current(), action);
+        }
+        QVERIFY(probe.answer.has_value());
+        QCOMPARE(*probe.answer, expected);
+        QVERIFY(!gui::openDialog(window.current()));
+    }
+
+    void nonDismissibleDialogIgnoresEscAndOutsideClicks() {
+        gui::TestWindow window([] { return makeScreen(QStringLiteral("root")); });
+        ConfirmProbe probe;
+        ui::ConfirmOptions options;
+        options.title = QStringLiteral("Обновление");
+        options.dismissible = false;
+        probe.run(window.current(), options);
+        gui::settle();
+        ui::Dialog* dialog = gui::openDialog(window.current());
+        QVERIFY(dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+        gui::settle();
+        QVERIFY(!probe.answer.has_value());
+        GUI_ANSWER(window.current(), QStringLiteral("OK"));
+        QCOMPARE(probe.answer, std::optional<bool>(true));
+    }
+
+    void messageBarShowsForItsDurationAndANewMessageReplacesTheOld() {
+        gui::TestWindow window([] { return makeScreen(QStringLiteral("root")); });
+        ui::MessageBar* bar = window.root()->messageBar();
+        ui::showMessage(window.current(), QStringLiteral("Адрес скопирован"));
+        QCOMPARE(window.messageText(), QStringLiteral("Адрес скопирован"));
+        QCOMPARE(bar->duration(), 4000);
+        QCOMPARE(bar->background(), QColor(0x1A, 0x1A, 0x1A));
+        QVERIFY(bar->geometry().bottom() <= window.root()->height());
+
+        ui::showError(window.current(), QStringLiteral("❌ Ошибка: x"), 60);
+        QCOMPARE(window.messageText(), QStringLiteral("❌ Ошибка: x"));
+        QCOMPARE(bar->background(), QColor(0x3A, 0x1A, 0x1A));
+        QTRY_COMPARE_WITH_TIMEOUT(window.messageText(), QString(), 2000);
+    }
+
+    void textFieldShowsAndClearsItsError() {
+        ui::TextField field(QStringLiteral("Сумма"));
+        field.show();
+        QCOMPARE(field.edit()->accessibleName(), QStringLiteral("Сумма"));
+        field.setError(QStringLiteral("Введите сумму"));
+        QCOMPARE(field.error(), QStringLiteral("Введите сумму"));
+        field.setError({});
+        QCOMPARE(field.error(), QString());
+    }
+
+    void primaryButtonBusyStateDisablesAndKeepsItsName() {
+        ui::PrimaryButton button(QStringLiteral("Отправить"));
+        QSignalSpy clicks(&button, &QPushButton::clicked);
+        button.show();
+        button.setBusy(true);
+        QVERIFY(!button.isEnabled());
+        QCOMPARE(button.text(), QString());
+        QCOMPARE(button.accessibleName(), QStringLiteral("Отправить"));
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicks.count(), 0);
+        button.setBusy(false);
+        QCOMPARE(button.text(), QStringLiteral("Отправить"));
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicks.count(), 1);
+    }
+
+    void qrCodeDecodesBackToItsText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("VRNT address") << "T0123456789abcdef0123456789abcdef0";
+        QTest::newRow("cyrillic") << "Адрес кошелька";
+        QTest::newRow("empty text") << "";
+    }
+
+    void qrCodeDecodesBackToItsText() {
+        QFETCH(QString, text);
+        const QImage modules = ui::QrView::render(text);
+        QVERIFY(!modules.isNull());
+        QCOMPARE(modules.pixelColor(0, 0), QColor(Qt::white)); // quiet zone
+        if (text.isEmpty()) {
+            // Nothing to encode: a blank white square of the smallest code's size.
+            QCOMPARE(modules.width(), 21 + 2 * 4);
+            QCOMPARE(modules.pixelColor(modules.width() / 2, modules.height() / 2), QColor(Qt::white));
+            return;
+        }
+        const QImage big = modules.scaled(modules.width() * 6, modules.height() * 6)
+                               .convertToFormat(QImage::Format_Grayscale8);
+        const ZXing::ImageView view(big.constBits(), big.width(), big.height(), ZXing::ImageFormat::Lum,
+                                    static_cast<int>(big.bytesPerLine()));
+        const ZXing::Result result = ZXing::ReadBarcode(view);
+        QVERIFY(result.isValid());
+        QCOMPARE(QString::fromStdString(result.text()), text);
+    }
+
+    void pullDownAtTheTopRequestsARefresh() {
+        ui::RefreshScrollArea area;
+        auto* content = new QWidget;
+        content->setMinimumHeight(1200);
+        area.setWidget(content);
+        area.resize(300, 400);
+        area.show();
+        QSignalSpy spy(&area, &ui::RefreshScrollArea::refreshRequested);
+
+        QWheelEvent notch(QPointF(50, 50), area.mapToGlobal(QPointF(50, 50)), {}, QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area.viewport(), &notch);
+        QCOMPARE(spy.count(), 0); // one notch is not a deliberate pull
+        QApplication::sendEvent(area.viewport(), &notch);
+        QCOMPARE(spy.count(), 1);
+
+        QTest::mousePress(area.viewport(), Qt::LeftButton, {}, QPoint(50, 20));
+        QMouseEvent move(QEvent::MouseMove, QPointF(50, 140), area.viewport()->mapToGlobal(QPointF(50, 140)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area.viewport(), &move);
+        QTest::mouseRelease(area.viewport(), Qt::LeftButton, {}, QPoint(50, 140));
+        QCOMPARE(spy.count(), 2);
+    }
+};
+
+QTEST_MAIN(TestUiToolkit)
+#include "tst_ui_toolkit.moc"
