@@ -66,14 +66,19 @@ void Dialog::setTitleCentered(bool centered) {
     m_title->setAlignment(centered ? Qt::AlignHCenter : Qt::AlignLeft);
 }
 
-QPushButton* Dialog::addAction(const QString& text, const QVariant& result, const QColor& color) {
+QPushButton* Dialog::addButton(const QString& text, const QColor& color) {
     auto* button = new QPushButton(text, m_panel);
     button->setObjectName(QStringLiteral("text"));
     button->setStyleSheet(QStringLiteral("color: %1;").arg(css(color)));
     button->setCursor(Qt::PointingHandCursor);
     button->setAccessibleName(text);
-    connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
     m_actions->addWidget(button);
+    return button;
+}
+
+QPushButton* Dialog::addAction(const QString& text, const QVariant& result, const QColor& color) {
+    QPushButton* button = addButton(text, color);
+    connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
     return button;
 }
 

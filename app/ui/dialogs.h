@@ -24,6 +24,8 @@ public:
     QVBoxLayout* body() const { return m_body; }
     // A text button in the action row that closes the dialog with the given result.
     QPushButton* addAction(const QString& text, const QVariant& result, const QColor& color);
+    // A text button in the action row that leaves the dialog open (connect it yourself).
+    QPushButton* addButton(const QString& text, const QColor& color);
     void setTitleColor(const QColor& color);
     void setTitleCentered(bool centered);
 

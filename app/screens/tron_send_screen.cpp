@@ -1,0 +1,191 @@
+#include "app/screens/tron_send_screen.h"
+
+#include "app/screens/screen_lifetime.h"
+#include "app/services/amount.h"
+#include "app/services/tron_transfer_service.h"
+#include "app/services/tron_wallet_service.h"
+#include "app/ui/buttons.h"
+#include "app/ui/card.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/message_bar.h"
+#include "app/ui/navigator.h"
+#include "app/ui/text_field.h"
+#include "app/ui/theme.h"
+#include "app/ui/title_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+QWidget* confirmRow(const QString& label, const QString& value, bool highlighted) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 2, 0, 2);
+    auto* left = new QLabel(label, row);
+    left->setStyleSheet(QStringLiteral("color: #888888;"));
+    auto* right = new QLabel(value, row);
+    right->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (highlighted) {
+        right->setFont(ui::textFont(15, QFont::Bold));
+        right->setStyleSheet(QStringLiteral("color: #D4AF37;"));
+    }
+    layout->addWidget(left);
+    layout->addStretch(1);
+    layout->addWidget(right);
+    return row;
+}
+
+QString shortTron(const QString& address) {
+    return address.left(6) + QStringLiteral("...") + address.right(6);
+}
+
+} // namespace
+
+TronSendScreen::TronSendScreen(const QString& address, double balance, QWidget* parent)
+    : QWidget(parent)
+    , m_sender(address)
+    , m_balance(balance) {
+    setObjectName(QStringLiteral("screen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new ui::TitleBar(QStringLiteral("Отправить USDT"), this));
+
+    auto* body = new QWidget(this);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(20, 12, 20, 20);
+    column->setSpacing(16);
+
+    auto* available = new ui::Card(body);
+    auto* availableLayout = new QVBoxLayout(available);
+    availableLayout->setContentsMargins(18, 14, 18, 14);
+    auto* caption = new QLabel(QStringLiteral("Доступно"), available);
+    caption->setStyleSheet(QStringLiteral("color: #888888;"));
+    auto* amount = new QLabel(QString::number(balance, 'f', 2) + QStringLiteral(" USDT"), available);
+    amount->setFont(ui::textFont(22, QFont::Bold));
+    amount->setStyleSheet(QStringLiteral("color: #D4AF37;"));
+    availableLayout->addWidget(caption);
+    availableLayout->addWidget(amount);
+    column->addWidget(available);
+
+    m_recipient = new ui::TextField(QStringLiteral("TRON-адрес получателя"), body);
+    m_amount = new ui::TextField(QStringLiteral("Сумма USDT"), body);
+    m_amount->setSuffixText(QStringLiteral("USDT"));
+    m_amount->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(m_recipient->edit(), &QLineEdit::textChanged, this, [this] { m_recipient->setError({}); });
+    connect(m_amount->edit(), &QLineEdit::textChanged, this, [this] { m_amount->setError({}); });
+    column->addWidget(m_recipient);
+    column->addWidget(m_amount);
+
+    auto* note = new QLabel(QStringLiteral("Газ оплачивается в TRX"), body);
+    note->setStyleSheet(QStringLiteral("color: #888888;"));
+    note->setFont(ui::textFont(13));
+    column->addWidget(note);
+    column->addStretch(1);
+
+    m_sendButton = new ui::PrimaryButton(QStringLiteral("Отправить"), body);
+    connect(m_sendButton, &QPushButton::clicked, this, [this] { send(); });
+    column->addWidget(m_sendButton);
+    layout->addWidget(body, 1);
+}
+
+std::optional<QString> TronSendScreen::validateAddress(const QString& trimmed) {
+    if (trimmed.isEmpty())
+        return QStringLiteral("Введите адрес");
+    if (!trimmed.startsWith(QLatin1Char('T')))
+        return QStringLiteral("TRON-адрес должен начинаться с T");
+    if (trimmed.size() != 34)
+        return QStringLiteral("Неверная длина адреса");
+    return std::nullopt;
+}
+
+std::optional<QString> TronSendScreen::validateAmount(const QString& trimmed, double balance) {
+    if (trimmed.isEmpty())
+        return QStringLiteral("Введите сумму");
+    const std::optional<double> value = parseAmount(trimmed);
+    if (!value)
+        return QStringLiteral("Некорректная сумма");
+    if (*value <= 0)
+        return QStringLiteral("Сумма должна быть больше 0");
+    if (*value > balance)
+        return QStringLiteral("Недостаточно USDT");
+    return std::nullopt;
+}
+
+void TronSendScreen::render() {
+    m_sendButton->setBusy(m_sending);
+}
+
+QCoro::Task<bool> TronSendScreen::confirm(const QString& recipient, double amount) {
+    auto* dialog = new ui::Dialog(this, QStringLiteral("Подтвердите перевод"));
+    dialog->body()->addWidget(confirmRow(QStringLiteral("Кому"), shortTron(recipient), false));
+    dialog->body()->addWidget(
+        confirmRow(QStringLiteral("Сумма"), amountText(amount) + QStringLiteral(" USDT"), true));
+    auto* warning = new QLabel(
+        QStringLiteral("Транзакция будет отправлена в реальную сеть TRON и её невозможно отменить."));
+    warning->setWordWrap(true);
+    warning->setFont(ui::textFont(12));
+    warning->setStyleSheet(QStringLiteral("color: #888888;"));
+    dialog->body()->addWidget(warning);
+    dialog->addAction(QStringLiteral("Отмена"), false, ui::colors::grey);
+    dialog->addAction(QStringLiteral("Отправить"), true, ui::colors::gold);
+    const QVariant answer = co_await dialog->exec();
+    co_return answer.isValid() && answer.toBool();
+}
+
+QCoro::Task<void> TronSendScreen::send() {
+    if (m_sending)
+        co_return;
+    const QString recipient = m_recipient->text().trimmed();
+    const QString amountInput = m_amount->text().trimmed();
+    const std::optional<QString> addressError = validateAddress(recipient);
+    const std::optional<QString> amountError = validateAmount(amountInput, m_balance);
+    m_recipient->setError(addressError.value_or(QString()));
+    m_amount->setError(amountError.value_or(QString()));
+    if (addressError || amountError)
+        co_return;
+    const double amount = *parseAmount(amountInput);
+
+    QPointer<TronSendScreen> self = this;
+    const bool confirmed = co_await confirm(recipient, amount);
+    if (!screenIsShown(self) || !confirmed)
+        co_return;
+
+    m_sending = true;
+    render();
+    std::optional<QString> key;
+    try {
+        key = co_await TronWalletService::getPrivateKey();
+    } catch (const std::exception&) {
+        key.reset(); // a key that cannot be opened is as good as none here
+    }
+    if (!screenIsShown(self))
+        co_return;
+    if (!key || key->isEmpty()) {
+        m_sending = false;
+        render();
+        ui::showError(this, QStringLiteral("Приватный ключ не найден"));
+        co_return;
+    }
+
+    const TronTransferResult result =
+        co_await TronTransferService::sendUsdt(m_sender, *key, recipient, amount);
+    key->fill(QLatin1Char('0'));
+    if (!screenIsShown(self))
+        co_return;
+    m_sending = false;
+    render();
+    if (result.success) {
+        ui::showSuccess(this, QStringLiteral("✅ Отправлено! TxID: ") + result.txid.left(12) +
+                                  QStringLiteral("..."));
+        ui::Navigator::of(this)->pop(true);
+    } else {
+        ui::showError(this, QStringLiteral("❌ Ошибка: ") + result.error);
+    }
+}

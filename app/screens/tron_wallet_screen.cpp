@@ -1,0 +1,334 @@
+#include "app/screens/tron_wallet_screen.h"
+
+#include "app/screens/screen_lifetime.h"
+#include "app/screens/tron/seed_phrase_view.h"
+#include "app/screens/tron_send_screen.h"
+#include "app/services/tron_api_service.h"
+#include "app/services/tron_wallet_service.h"
+#include "app/ui/buttons.h"
+#include "app/ui/card.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/icons.h"
+#include "app/ui/message_bar.h"
+#include "app/ui/navigator.h"
+#include "app/ui/progress_circle.h"
+#include "app/ui/qr_view.h"
+#include "app/ui/refresh_scroll_area.h"
+#include "app/ui/theme.h"
+#include "app/ui/title_bar.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+// A box that runs an action when clicked anywhere on it (the address box).
+class ClickableCard : public ui::Card {
+public:
+    ClickableCard(QWidget* parent, std::function<void()> action)
+        : ui::Card(parent, QColor(0x1A, 0x1A, 0x1A), QColor(0x2A, 0x2A, 0x2A), 1, 12)
+        , m_action(std::move(action)) {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_action();
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+QLabel* centred(const QString& text, QWidget* parent, int px, const QColor& color,
+                QFont::Weight weight = QFont::Normal) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setFont(ui::textFont(px, weight));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(color)));
+    return label;
+}
+
+QPushButton* sideButton(const QString& text, ui::Icon icon, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setIcon(ui::Icons::icon(icon, Qt::black, 20));
+    button->setObjectName(QStringLiteral("primary"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(text);
+    button->setFixedHeight(ui::kButtonHeight);
+    return button;
+}
+
+} // namespace
+
+TronWalletScreen::TronWalletScreen(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("screen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* title = new ui::TitleBar(QStringLiteral("TRON-кошелёк (USDT)"), this);
+    m_refresh = title->addAction(ui::Icon::Refresh, QStringLiteral("Обновить"), [this] { loadBalances(); });
+    layout->addWidget(title);
+
+    m_body = new QStackedWidget(this);
+    m_createView = buildCreateWalletView();
+    m_loadingView = new QWidget(m_body);
+    auto* loadingLayout = new QVBoxLayout(m_loadingView);
+    loadingLayout->addWidget(new ui::ProgressCircle(36, 3, ui::colors::gold, m_loadingView), 0,
+                             Qt::AlignCenter);
+    m_walletView = buildWalletView();
+    m_body->addWidget(m_createView);
+    m_body->addWidget(m_loadingView);
+    m_body->addWidget(m_walletView);
+    layout->addWidget(m_body, 1);
+    render();
+    init();
+}
+
+QWidget* TronWalletScreen::buildCreateWalletView() {
+    auto* view = new QWidget(this);
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(32, 24, 32, 32);
+    column->setSpacing(14);
+    column->addStretch(1);
+    column->addWidget(ui::iconLabel(ui::Icon::Wallet, ui::colors::gold, 72, view), 0, Qt::AlignHCenter);
+    column->addWidget(
+        centred(QStringLiteral("У вас нет TRON-кошелька"), view, 20, Qt::white, QFont::DemiBold));
+    column->addWidget(
+        centred(QStringLiteral("Создайте кошелёк, чтобы принимать USDT (TRC-20)\nи покупать на них VRNT"),
+                view, 14, ui::colors::grey));
+    column->addSpacing(16);
+    auto* create = new ui::PrimaryButton(QStringLiteral("Создать TRON-кошелёк"), view);
+    connect(create, &QPushButton::clicked, this, [this] { createWallet(); });
+    column->addWidget(create);
+    column->addStretch(1);
+    return view;
+}
+
+QWidget* TronWalletScreen::buildWalletView() {
+    m_scroll = new ui::RefreshScrollArea(this);
+    connect(m_scroll, &ui::RefreshScrollArea::refreshRequested, this, [this] { loadBalances(); });
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 8, 20, 24);
+    column->setSpacing(16);
+
+    auto* balance = new ui::Card(content);
+    auto* balanceLayout = new QVBoxLayout(balance);
+    balanceLayout->setContentsMargins(20, 18, 20, 18);
+    balanceLayout->setSpacing(6);
+    balanceLayout->addWidget(centred(QStringLiteral("Баланс USDT (TRC-20)"), balance, 13, ui::colors::grey));
+    m_usdtLabel = centred(QString(), balance, 34, ui::colors::gold, QFont::Bold);
+    balanceLayout->addWidget(m_usdtLabel);
+    m_trxLabel = centred(QString(), balance, 13, ui::colors::grey);
+    balanceLayout->addWidget(m_trxLabel);
+    column->addWidget(balance);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    QPushButton* send = sideButton(QStringLiteral("Отправить"), ui::Icon::ArrowUpward, content);
+    QPushButton* receive = sideButton(QStringLiteral("Получить"), ui::Icon::ArrowDownward, content);
+    connect(send, &QPushButton::clicked, this, [this] { openSend(); });
+    connect(receive, &QPushButton::clicked, this, &TronWalletScreen::scrollToEnd);
+    buttons->addWidget(send);
+    buttons->addWidget(receive);
+    column->addLayout(buttons);
+
+    auto* qrFrame = new QWidget(content);
+    qrFrame->setObjectName(QStringLiteral("qrFrame"));
+    qrFrame->setAttribute(Qt::WA_StyledBackground);
+    qrFrame->setStyleSheet(QStringLiteral("QWidget#qrFrame { background: #FFFFFF; border-radius: 12px; }"));
+    auto* qrLayout = new QVBoxLayout(qrFrame);
+    qrLayout->setContentsMargins(12, 12, 12, 12);
+    m_qr = new ui::QrView(QString(), 200, qrFrame);
+    qrLayout->addWidget(m_qr);
+    column->addWidget(qrFrame, 0, Qt::AlignHCenter);
+
+    column->addWidget(centred(QStringLiteral("Ваш TRON-адрес"), content, 13, ui::colors::grey));
+    auto* addressBox = new ClickableCard(content, [this] { copyAddress(); });
+    addressBox->setAccessibleName(QStringLiteral("Копировать адрес"));
+    auto* addressRow = new QHBoxLayout(addressBox);
+    addressRow->setContentsMargins(14, 12, 14, 12);
+    m_addressLabel = new QLabel(addressBox);
+    m_addressLabel->setFont(ui::monoFont(12));
+    m_addressLabel->setWordWrap(true);
+    m_addressLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    addressRow->addWidget(m_addressLabel, 1);
+    QLabel* copyIcon = ui::iconLabel(ui::Icon::Copy, ui::colors::gold, 20, addressBox);
+    copyIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    addressRow->addWidget(copyIcon);
+    column->addWidget(addressBox);
+
+    auto* info = new ui::Card(content, QColor(0x1A, 0x1A, 0x1A), QColor(0x2A, 0x2A, 0x2A), 1, 12);
+    auto* infoRow = new QHBoxLayout(info);
+    infoRow->setContentsMargins(14, 12, 14, 12);
+    infoRow->addWidget(ui::iconLabel(ui::Icon::Info, ui::colors::gold, 20, info), 0, Qt::AlignTop);
+    auto* infoText =
+        new QLabel(QStringLiteral("Пополните этот адрес USDT (TRC-20) с биржи или обменника, затем "
+                                  "используйте раздел «Купить VRNT»."),
+                   info);
+    infoText->setWordWrap(true);
+    infoText->setFont(ui::textFont(13));
+    infoText->setStyleSheet(QStringLiteral("color: #BBBBBB;"));
+    infoRow->addWidget(infoText, 1);
+    column->addWidget(info);
+    column->addStretch(1);
+
+    m_scroll->setWidget(content);
+    m_scrollAnimation = new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this);
+    m_scrollAnimation->setDuration(400);
+    m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    return m_scroll;
+}
+
+void TronWalletScreen::render() {
+    m_refresh->setVisible(m_hasWallet);
+    if (!m_hasWallet)
+        m_body->setCurrentWidget(m_createView);
+    else if (m_loading)
+        m_body->setCurrentWidget(m_loadingView);
+    else
+        m_body->setCurrentWidget(m_walletView);
+    m_usdtLabel->setText(QString::number(m_usdt, 'f', 2));
+    m_usdtLabel->setAccessibleName(m_usdtLabel->text());
+    m_trxLabel->setText(QStringLiteral("TRX (газ): ") + QString::number(m_trx, 'f', 2));
+    const QString address = m_address.value_or(QString());
+    m_addressLabel->setText(address);
+    if (m_qr->text() != address)
+        m_qr->setText(address);
+}
+
+QCoro::Task<void> TronWalletScreen::init() {
+    QPointer<TronWalletScreen> self = this;
+    bool stored = false;
+    std::optional<QString> address;
+    try {
+        stored = co_await TronWalletService::hasWallet();
+        if (stored)
+            address = co_await TronWalletService::getAddress();
+    } catch (const std::exception&) {
+        stored = false;
+    }
+    if (!screenIsShown(self))
+        co_return;
+    if (stored) {
+        m_hasWallet = true;
+        m_address = address;
+        render();
+        co_await loadBalances();
+    } else {
+        m_hasWallet = false;
+        m_loading = false;
+        render();
+    }
+}
+
+QCoro::Task<void> TronWalletScreen::loadBalances() {
+    if (!m_address)
+        co_return;
+    QPointer<TronWalletScreen> self = this;
+    const QString address = *m_address;
+    m_loading = true;
+    render();
+    const double usdt = co_await TronApiService::getUsdtBalance(address);
+    if (!screenIsShown(self))
+        co_return;
+    const double trx = co_await TronApiService::getTrxBalance(address);
+    if (!screenIsShown(self))
+        co_return;
+    m_usdt = usdt;
+    m_trx = trx;
+    m_loading = false;
+    render();
+}
+
+QCoro::Task<void> TronWalletScreen::createWallet() {
+    QPointer<TronWalletScreen> self = this;
+    ui::ConfirmOptions ask;
+    ask.title = QStringLiteral("Создать TRON-кошелёк?");
+    ask.text =
+        QStringLiteral("Будет создан настоящий TRON-адрес для приёма USDT (TRC-20).\n\nСид-фразу нужно будет "
+                       "сохранить — без неё доступ к кошельку не восстановить.");
+    ask.confirmText = QStringLiteral("Создать");
+    const bool yes = co_await ui::confirm(this, ask);
+    if (!yes || !screenIsShown(self))
+        co_return;
+
+    TronWalletRecord record = TronWalletService::createWallet();
+    try {
+        co_await TronWalletService::saveWallet(record.mnemonic, record.address, record.privateKey);
+    } catch (const std::exception&) {
+        co_return; // the store refused: nothing was created as far as the user can tell
+    }
+    record.privateKey.fill(QLatin1Char('0'));
+    if (!screenIsShown(self))
+        co_return;
+    co_await showSeedPhraseDialog(record.mnemonic);
+    record.mnemonic.fill(QLatin1Char(' '));
+    if (!screenIsShown(self))
+        co_return;
+    m_hasWallet = true;
+    m_address = record.address;
+    render();
+    co_await loadBalances();
+}
+
+QCoro::Task<void> TronWalletScreen::showSeedPhraseDialog(const QString& phrase) {
+    auto* dialog = new ui::Dialog(this, QStringLiteral("Сохраните сид-фразу"), /*dismissible=*/false);
+    dialog->setTitleColor(ui::colors::gold);
+    auto* warning = new QLabel(QStringLiteral("⚠️ Запишите эти 12 слов в надёжном месте.\nЭто единственный "
+                                              "способ "
+                                              "восстановить доступ к USDT."),
+                               dialog->panel());
+    warning->setWordWrap(true);
+    warning->setFont(ui::textFont(13));
+    ui::preferEmojiFont(warning, warning->text());
+    warning->setStyleSheet(QStringLiteral("color: #FFA500;"));
+    dialog->body()->addWidget(warning);
+    dialog->body()->addWidget(new SeedPhraseView(phrase.split(QLatin1Char(' ')), dialog->panel()));
+    QPushButton* copy = dialog->addButton(QStringLiteral("Копировать"), ui::colors::grey);
+    connect(copy, &QPushButton::clicked, dialog, [dialog, phrase] {
+        QApplication::clipboard()->setText(phrase);
+        ui::showMessage(dialog, QStringLiteral("Сид-фраза скопирована"));
+    });
+    dialog->addAction(QStringLiteral("Я сохранил"), true, ui::colors::gold);
+    co_await dialog->exec();
+}
+
+QCoro::Task<void> TronWalletScreen::openSend() {
+    QPointer<TronWalletScreen> self = this;
+    const QVariant sent =
+        co_await ui::Navigator::of(this)->push(new TronSendScreen(m_address.value_or(QString()), m_usdt));
+    if (screenIsShown(self) && sent.isValid() && sent.toBool())
+        co_await loadBalances();
+}
+
+void TronWalletScreen::copyAddress() {
+    if (!m_address)
+        return;
+    QApplication::clipboard()->setText(*m_address);
+    ui::showMessage(this, QStringLiteral("Адрес скопирован"), ui::colors::neutralBar, 4000);
+}
+
+void TronWalletScreen::scrollToEnd() {
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    m_scrollAnimation->stop();
+    m_scrollAnimation->setStartValue(bar->value());
+    m_scrollAnimation->setEndValue(bar->maximum());
+    m_scrollAnimation->start();
+}
