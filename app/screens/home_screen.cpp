@@ -1,0 +1,529 @@
+#include "app/screens/home_screen.h"
+
+#include "app/platform/assets.h"
+#include "app/screens/contacts_screen.h"
+#include "app/screens/home_screen/home_parts.h"
+#include "app/screens/screen_factory_extra.h"
+#include "app/screens/screen_lifetime.h"
+#include "app/screens/send_screen.h"
+#include "app/screens/wallets_screen.h"
+#include "app/services/api_service.h"
+#include "app/services/push_notification_service.h"
+#include "app/services/wallet_service.h"
+#include "app/ui/card.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/icons.h"
+#include "app/ui/message_bar.h"
+#include "app/ui/navigator.h"
+#include "app/ui/progress_circle.h"
+#include "app/ui/qr_view.h"
+#include "app/ui/refresh_scroll_area.h"
+#include "app/ui/theme.h"
+#include "app/ui/title_bar.h"
+#include "app/widgets/clickable_row.h"
+
+#include <QClipboard>
+#include <QCoro/QCoroTimer>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+int g_refreshIntervalMs = HomeScreen::kRefreshIntervalMs;
+int g_updateCheckDelayMs = HomeScreen::kUpdateCheckDelayMs;
+
+const QString kNoValue = QStringLiteral("—");
+const QString kNoConnection = QStringLiteral("Нет связи");
+const QString kMask = QStringLiteral("••••••");
+const QString kAddressCopied = QStringLiteral("Адрес скопирован");
+const QColor kCoverageGreen{0x44, 0xDD, 0x44};
+const QColor kLeaveRed{0xFF, 0x44, 0x44};
+
+// A step of the load found a document without the value it needs.
+struct UnreadableDocument : std::exception {};
+
+double numberOf(const QJsonObject& document, const QString& key) {
+    const QJsonValue value = document.value(key);
+    if (!value.isDouble())
+        throw UnreadableDocument{};
+    return value.toDouble();
+}
+
+// A count sent as a real number is cut toward zero; values beyond the integer range are clamped.
+qint64 integerOf(const QJsonObject& document, const QString& key) {
+    const double value = std::trunc(numberOf(document, key));
+    constexpr double limit = 9.2233720368547748e18;
+    if (value >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -limit)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(value);
+}
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: #2A2A2A; border: none;"));
+    return line;
+}
+
+QLabel* label(const QString& text, const QFont& font, const QString& colour, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(font);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour));
+    return l;
+}
+
+} // namespace
+
+HomeScreen::HomeScreen(QWidget* parent)
+    : QWidget(parent)
+    , m_chain(kNoValue)
+    , m_refreshTimer(new QTimer(this)) {
+    setObjectName(QStringLiteral("screen"));
+    setAttribute(Qt::WA_StyledBackground);
+    m_refreshTimer->setObjectName(QStringLiteral("refreshTimer"));
+    m_refreshTimer->setInterval(g_refreshIntervalMs);
+    connect(m_refreshTimer, &QTimer::timeout, this, [this] {
+        if (screenIsShown(QPointer<HomeScreen>(this)))
+            loadWallet(/*silent=*/true);
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildTitleBar();
+    layout->addWidget(m_titleBar);
+
+    m_body = new QStackedWidget(this);
+    auto* loadingPage = new QWidget(m_body);
+    auto* loadingLayout = new QVBoxLayout(loadingPage);
+    loadingLayout->addWidget(new ui::ProgressCircle(36, 3, ui::colors::gold, loadingPage), 0,
+                             Qt::AlignCenter);
+    m_body->addWidget(loadingPage);
+    m_body->addWidget(buildContent());
+    layout->addWidget(m_body, 1);
+    render();
+}
+
+HomeScreen::~HomeScreen() = default;
+
+void HomeScreen::setRefreshIntervalMs(int ms) {
+    g_refreshIntervalMs = ms;
+}
+
+void HomeScreen::setUpdateCheckDelayMs(int ms) {
+    g_updateCheckDelayMs = ms;
+}
+
+void HomeScreen::buildTitleBar() {
+    m_titleBar = new ui::TitleBar(QString(), this);
+    m_titleBar->setBackVisible(false);
+    auto* title = new QWidget(m_titleBar);
+    auto* row = new QHBoxLayout(title);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* name = label(QStringLiteral("Varnet"), ui::textFont(18, QFont::DemiBold, 1.2),
+                       QStringLiteral("#D4AF37"), title);
+    name->setObjectName(QStringLiteral("titleText"));
+    m_badge = new QLabel(title);
+    m_badge->setObjectName(QStringLiteral("chainBadge"));
+    m_badge->setFont(ui::textFont(11, QFont::DemiBold));
+    m_badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(name, 0, Qt::AlignVCenter);
+    row->addWidget(m_badge, 0, Qt::AlignVCenter);
+    m_titleBar->setTitleWidget(title);
+    m_titleBar->addAction(ui::Icon::Refresh, QStringLiteral("Обновить"), [this] { loadWallet(); });
+    m_titleBar->addAction(ui::Icon::Logout, QStringLiteral("Выйти из кошелька"),
+                          [this] { showResetDialog(); });
+}
+
+QWidget* HomeScreen::buildContent() {
+    m_scroll = new ui::RefreshScrollArea(m_body);
+    connect(m_scroll, &ui::RefreshScrollArea::refreshRequested, this, [this] { loadWallet(); });
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 8, 16, 24);
+    column->setSpacing(16);
+    column->addWidget(buildBalanceCard(content));
+    column->addWidget(buildActions(content));
+    column->addWidget(buildNetworkCard(content));
+    column->addStretch(1);
+    m_scroll->setWidget(content);
+    return m_scroll;
+}
+
+QWidget* HomeScreen::buildBalanceCard(QWidget* parent) {
+    auto* card = new ui::Card(parent, QColor(0x16, 0x14, 0x0C), QColor(0x3A, 0x32, 0x14), 1, 20);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(20, 18, 20, 16);
+    layout->setSpacing(8);
+
+    auto* logo = new QLabel(card);
+    logo->setObjectName(QStringLiteral("logo"));
+    logo->setAccessibleName(QStringLiteral("VRNT"));
+    const QPixmap pixmap(Assets::path(QStringLiteral("assets/vrnt.png")));
+    const qreal ratio = devicePixelRatioF();
+    QPixmap scaled = pixmap.scaled(QSize(64, 64) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    logo->setPixmap(scaled);
+    logo->setFixedSize(64, 64);
+    layout->addWidget(logo, 0, Qt::AlignHCenter);
+
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(label(QStringLiteral("Баланс"), ui::textFont(14), QStringLiteral("#888888"), card));
+    heading->addStretch(1);
+    m_eye = ui::iconButton(ui::Icon::Visibility, QString(), ui::colors::grey, card, 20);
+    connect(m_eye, &QToolButton::clicked, this, [this] {
+        m_balanceVisible = !m_balanceVisible;
+        render();
+    });
+    heading->addWidget(m_eye);
+    layout->addLayout(heading);
+
+    auto* amount = new QHBoxLayout;
+    amount->setSpacing(8);
+    m_balanceLabel = label(QString(), ui::textFont(34, QFont::Bold), QStringLiteral("#D4AF37"), card);
+    m_balanceLabel->setObjectName(QStringLiteral("balanceValue"));
+    m_balanceLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    amount->addWidget(m_balanceLabel, 0, Qt::AlignBaseline);
+    amount->addWidget(
+        label(QStringLiteral("VRNT"), ui::textFont(16, QFont::Medium), QStringLiteral("#888888"), card), 0,
+        Qt::AlignBaseline);
+    amount->addStretch(1);
+    layout->addLayout(amount);
+
+    auto* addressLine =
+        new ClickableRow(QStringLiteral("Копировать адрес"), QColor(0x0A, 0x0A, 0x0A), 10, card);
+    auto* line = new QHBoxLayout(addressLine);
+    line->setContentsMargins(12, 8, 12, 8);
+    line->setSpacing(8);
+    line->addWidget(ui::iconLabel(ui::Icon::Wallet, ui::colors::grey, 18, addressLine));
+    m_addressLabel = label(QString(), ui::monoFont(13), QStringLiteral("#CCCCCC"), addressLine);
+    m_addressLabel->setObjectName(QStringLiteral("addressText"));
+    line->addWidget(m_addressLabel);
+    line->addStretch(1);
+    line->addWidget(ui::iconLabel(ui::Icon::Copy, ui::colors::gold, 18, addressLine));
+    addressLine->makeChildrenTransparent();
+    connect(addressLine, &QAbstractButton::clicked, this, &HomeScreen::copyAddress);
+    layout->addWidget(addressLine);
+    return card;
+}
+
+QWidget* HomeScreen::buildActions(QWidget* parent) {
+    auto* block = new QWidget(parent);
+    auto* rows = new QVBoxLayout(block);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(10);
+    struct Action {
+        ui::Icon icon;
+        QString label;
+        std::function<void()> run;
+    };
+    const QList<QList<Action>> table{
+        {{ui::Icon::ArrowUpward, QStringLiteral("Отправить"), [this] { openSend(); }},
+         {ui::Icon::ArrowDownward, QStringLiteral("Купить"), [this] { open(createBuyScreen()); }}},
+        {{ui::Icon::ArrowUpward, QStringLiteral("Продать"), [this] { openSell(); }},
+         {ui::Icon::Contacts, QStringLiteral("Контакты"),
+          [this] { open(new ContactsScreen(/*pickMode=*/false)); }},
+         {ui::Icon::QrCode, QStringLiteral("Мой QR"), [this] { showQrDialog(); }}},
+        {{ui::Icon::History, QStringLiteral("История"),
+          [this] { open(createHistoryScreen(m_address.value_or(QString()))); }},
+         {ui::Icon::Wallet, QStringLiteral("Кошельки"), [this] { openWallets(); }}},
+        {{ui::Icon::CurrencyExchange, QStringLiteral("TRON-кошелёк"),
+          [this] { open(createTronWalletScreen()); }}},
+    };
+    for (const QList<Action>& actions : table) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        for (const Action& action : actions) {
+            auto* button = new home::ActionButton(action.icon, action.label, block);
+            connect(button, &QAbstractButton::clicked, this, action.run);
+            row->addWidget(button, 1);
+        }
+        rows->addLayout(row);
+    }
+    return block;
+}
+
+QWidget* HomeScreen::buildNetworkCard(QWidget* parent) {
+    auto* card = new ui::Card(parent);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(18, 14, 18, 14);
+    layout->setSpacing(2);
+    layout->addWidget(
+        label(QStringLiteral("Сеть"), ui::textFont(16, QFont::DemiBold), QStringLiteral("#D4AF37"), card));
+    layout->addSpacing(6);
+    layout->addWidget(new home::InfoRow(QStringLiteral("Сеть"), QStringLiteral("Varnet"), card));
+    layout->addWidget(new home::InfoRow(QStringLiteral("Токен"), QStringLiteral("VRNT"), card));
+    layout->addWidget(new home::InfoRow(QStringLiteral("Газ"), QStringLiteral("1 VRNT"), card));
+    layout->addWidget(new home::InfoRow(QStringLiteral("Курс"), QStringLiteral("1 USDT = 10 VRNT"), card));
+    layout->addSpacing(4);
+    layout->addWidget(divider(card));
+    layout->addSpacing(4);
+    m_supplyRow = new home::InfoRow(QStringLiteral("Всего выпущено"), QString(), card);
+    m_supplyRow->setObjectName(QStringLiteral("totalSupply"));
+    layout->addWidget(m_supplyRow);
+    m_addressesRow = new home::InfoRow(QStringLiteral("Адресов в сети"), QString(), card);
+    m_addressesRow->setObjectName(QStringLiteral("totalAddresses"));
+    layout->addWidget(m_addressesRow);
+
+    m_coverageBlock = new QWidget(card);
+    auto* block = new QVBoxLayout(m_coverageBlock);
+    block->setContentsMargins(0, 4, 0, 0);
+    block->setSpacing(4);
+    block->addWidget(divider(m_coverageBlock));
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(6);
+    row->addWidget(label(QStringLiteral("Обеспечение USDT"), ui::textFont(14), QStringLiteral("#888888"),
+                         m_coverageBlock));
+    row->addStretch(1);
+    m_coverageIcon = new QLabel(m_coverageBlock);
+    m_coverageIcon->setObjectName(QStringLiteral("coverageIcon"));
+    m_coverageIcon->setFont(ui::Icons::font(16));
+    m_coverageIcon->setFixedSize(16, 16);
+    m_coverageIcon->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_coverageIcon);
+    m_coverageText = new QLabel(m_coverageBlock);
+    m_coverageText->setObjectName(QStringLiteral("coverageText"));
+    m_coverageText->setFont(ui::textFont(14, QFont::DemiBold));
+    row->addWidget(m_coverageText);
+    block->addLayout(row);
+    layout->addWidget(m_coverageBlock);
+    return card;
+}
+
+void HomeScreen::render() {
+    const bool varnet = m_chain == QLatin1String("Varnet");
+    m_badge->setText(m_chain);
+    m_badge->setAccessibleName(m_chain);
+    m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
+                               .arg(varnet ? QStringLiteral("#44FF44") : QStringLiteral("#FF4444"),
+                                    varnet ? QStringLiteral("#1A3A1A") : QStringLiteral("#3A1A1A")));
+    ui::preferEmojiFont(m_badge, m_chain);
+
+    m_body->setCurrentIndex(m_loading ? 0 : 1);
+
+    m_balanceLabel->setText(m_balanceVisible ? WalletService::formatBalance(m_balance) : kMask);
+    const QString eyeName =
+        m_balanceVisible ? QStringLiteral("Скрыть баланс") : QStringLiteral("Показать баланс");
+    m_eye->setIcon(ui::Icons::icon(m_balanceVisible ? ui::Icon::Visibility : ui::Icon::VisibilityOff,
+                                   ui::colors::grey, 20));
+    m_eye->setToolTip(eyeName);
+    m_eye->setAccessibleName(eyeName);
+    m_addressLabel->setText(m_address ? WalletService::shortAddress(*m_address) : kNoValue);
+
+    m_supplyRow->setValue(WalletService::formatBalance(m_totalSupply) + QStringLiteral(" VRNT"));
+    m_addressesRow->setValue(QString::number(m_totalAddresses));
+    m_coverageBlock->setVisible(m_coveragePercent.has_value());
+    if (m_coveragePercent) {
+        const bool backed = m_fullyBacked.value_or(false);
+        const QString colour = backed ? ui::css(kCoverageGreen) : ui::css(ui::colors::gold);
+        m_coverageIcon->setText(ui::Icons::glyph(backed ? ui::Icon::Verified : ui::Icon::Info));
+        m_coverageIcon->setProperty("fullyBacked", backed);
+        m_coverageIcon->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour));
+        m_coverageText->setText(home::coverageText(*m_coveragePercent));
+        m_coverageText->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour));
+    }
+}
+
+void HomeScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        startUp();
+    }
+}
+
+void HomeScreen::startUp() {
+    loadWallet();
+    checkUpdate();
+    m_refreshTimer->start();
+}
+
+QCoro::Task<void> HomeScreen::loadWallet(bool silent) {
+    QPointer<HomeScreen> self = this;
+    if (!silent) {
+        m_loading = true;
+        render();
+    }
+    const std::optional<QString> address = co_await WalletService::getAddress();
+    if (!screenIsShown(self))
+        co_return;
+    m_address = address;
+    render();
+    if (address) {
+        if (!silent)
+            PushNotificationService::registerToken(*address);
+        // One guarded block: the first step that fails marks the network unreachable and skips the
+        // rest; what earlier steps wrote stays.
+        try {
+            const double balance = co_await ApiService::getBalance(*address);
+            if (!screenIsShown(self))
+                co_return;
+            m_balance = balance;
+            render();
+
+            const VersionMap version = co_await ApiService::getVersion();
+            if (!screenIsShown(self))
+                co_return;
+            m_chain = version.chain;
+            render();
+
+            const QJsonObject stats = co_await ApiService::getStats();
+            if (!screenIsShown(self))
+                co_return;
+            m_totalSupply = numberOf(stats, QStringLiteral("total_supply"));
+            render();
+            m_totalAddresses = integerOf(stats, QStringLiteral("total_addresses"));
+            render();
+
+            const std::optional<QJsonObject> reserve = co_await ApiService::getReserve();
+            if (!screenIsShown(self))
+                co_return;
+            if (reserve) {
+                m_coveragePercent = numberOf(*reserve, QStringLiteral("coverage_percent"));
+                render();
+                const QJsonValue backed = reserve->value(QStringLiteral("fully_backed"));
+                if (backed.isBool())
+                    m_fullyBacked = backed.toBool();
+                else if (backed.isNull() || backed.isUndefined())
+                    m_fullyBacked.reset();
+                else
+                    throw UnreadableDocument{};
+            }
+        } catch (const std::exception&) {
+            if (!screenIsShown(self))
+                co_return;
+            m_chain = kNoConnection;
+        }
+    }
+    if (!screenIsShown(self))
+        co_return;
+    m_loading = false;
+    render();
+}
+
+QCoro::Task<void> HomeScreen::checkUpdate() {
+    QPointer<HomeScreen> self = this;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(g_updateCheckDelayMs));
+    if (!screenIsShown(self))
+        co_return;
+    co_await checkForUpdateAndOffer(this);
+}
+
+void HomeScreen::copyAddress() {
+    if (!m_address)
+        return;
+    QGuiApplication::clipboard()->setText(*m_address);
+    ui::showMessage(this, kAddressCopied, ui::colors::neutralBar, 2000);
+}
+
+QCoro::Task<void> HomeScreen::showQrDialog() {
+    const QString address = m_address.value_or(QString());
+    auto* dialog = new ui::Dialog(this, QStringLiteral("Мой адрес"));
+    dialog->setTitleColor(ui::colors::gold);
+    dialog->setTitleCentered(true);
+
+    auto* frame = new QFrame(dialog->panel());
+    frame->setObjectName(QStringLiteral("qrFrame"));
+    frame->setFixedSize(224, 224);
+    frame->setStyleSheet(QStringLiteral("QFrame#qrFrame { background: #FFFFFF; border-radius: 16px; }"));
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(12, 12, 12, 12);
+    frameLayout->addWidget(new ui::QrView(address, 200, frame));
+    dialog->body()->addWidget(frame, 0, Qt::AlignHCenter);
+
+    auto* chip =
+        new ClickableRow(QStringLiteral("Копировать адрес"), QColor(0x0A, 0x0A, 0x0A), 10, dialog->panel());
+    auto* chipLayout = new QHBoxLayout(chip);
+    chipLayout->setContentsMargins(10, 8, 10, 8);
+    chipLayout->setSpacing(6);
+    chipLayout->addWidget(ui::iconLabel(ui::Icon::Copy, ui::colors::gold, 16, chip));
+    auto* full = label(address, ui::monoFont(10), QStringLiteral("#CCCCCC"), chip);
+    full->setObjectName(QStringLiteral("fullAddress"));
+    full->setWordWrap(true);
+    chipLayout->addWidget(full, 1);
+    chip->makeChildrenTransparent();
+    connect(chip, &QAbstractButton::clicked, dialog, [this, dialog, address] {
+        QGuiApplication::clipboard()->setText(address);
+        dialog->done({});
+        ui::showMessage(this, kAddressCopied);
+    });
+    dialog->body()->addWidget(chip);
+    dialog->addAction(QStringLiteral("Закрыть"), QVariant(), ui::colors::gold);
+    co_await dialog->exec();
+}
+
+QCoro::Task<void> HomeScreen::showResetDialog() {
+    QPointer<HomeScreen> self = this;
+    ui::ConfirmOptions options;
+    options.title = QStringLiteral("Выйти из кошелька?");
+    options.text =
+        QStringLiteral("Убедитесь что сохранили сид-фразу. Без неё восстановить кошелёк невозможно.");
+    options.confirmText = QStringLiteral("Выйти");
+    options.confirmColor = kLeaveRed;
+    const bool leave = co_await ui::confirm(this, options);
+    if (!leave || !screenIsShown(self))
+        co_return;
+    co_await WalletService::deleteWallet();
+    if (!screenIsShown(self))
+        co_return;
+    if (ui::Navigator* nav = ui::Navigator::of(this))
+        nav->resetTo(QStringLiteral("/"));
+}
+
+QCoro::Task<void> HomeScreen::openSend() {
+    QPointer<HomeScreen> self = this;
+    ui::Navigator* nav = ui::Navigator::of(this);
+    if (!nav)
+        co_return;
+    co_await nav->push(new SendScreen(m_address.value_or(QString()), m_balance));
+    if (!screenIsShown(self))
+        co_return;
+    loadWallet();
+}
+
+QCoro::Task<void> HomeScreen::openSell() {
+    QPointer<HomeScreen> self = this;
+    ui::Navigator* nav = ui::Navigator::of(this);
+    if (!nav)
+        co_return;
+    co_await nav->push(createSellScreen(m_address.value_or(QString()), m_balance));
+    if (!screenIsShown(self))
+        co_return;
+    loadWallet();
+}
+
+QCoro::Task<void> HomeScreen::openWallets() {
+    QPointer<HomeScreen> self = this;
+    ui::Navigator* nav = ui::Navigator::of(this);
+    if (!nav)
+        co_return;
+    const QVariant result = co_await nav->push(new WalletsScreen);
+    if (!screenIsShown(self))
+        co_return;
+    if (result.typeId() == QMetaType::Bool && result.toBool())
+        loadWallet();
+}
+
+QCoro::Task<void> HomeScreen::open(QWidget* screen) {
+    ui::Navigator* nav = ui::Navigator::of(this);
+    if (!nav) {
+        delete screen;
+        co_return;
+    }
+    co_await nav->push(screen);
+}
