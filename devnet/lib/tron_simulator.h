@@ -1,0 +1,80 @@
+#pragma once
+
+#include "devnet/lib/tron_chain.h"
+#include "devnet/lib/varnet_node.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponder;
+class QTcpServer;
+
+namespace devnet {
+
+// A request as it reached the simulator, body bytes exactly as sent.
+struct TronRequest {
+    QString path;
+    QByteArray contentType;
+    QByteArray body;
+};
+
+// The TRON full-node HTTP API as the wallet uses it, on 127.0.0.1: "/wallet/getaccount",
+// "/wallet/triggerconstantcontract", "/wallet/triggersmartcontract" and "/wallet/broadcasttransaction"
+// over a TronChain. Faults work as for the Varnet nodes.
+class TronSimulator : public QObject {
+    Q_OBJECT
+public:
+    // What the demo faucet gives a new address: 100 TRX and 1000 USDT.
+    static constexpr qint64 demoFaucetTrxSun = 100'000'000;
+    static constexpr qint64 demoFaucetUsdtUnits = 1'000'000'000;
+
+    explicit TronSimulator(QObject* parent = nullptr);
+    ~TronSimulator() override;
+
+    bool listen(quint16 port = 0);
+    quint16 port() const { return m_port; }
+    QString baseUrl() const;
+
+    TronChain& chain() { return m_chain; }
+    const TronChain& chain() const { return m_chain; }
+
+    // The payout a redemption of VRNT makes (see Ledger::setPayoutHook).
+    PayoutHook payoutHook();
+
+    void setFault(const Fault& fault);
+    const Fault& fault() const { return m_fault; }
+
+    const QList<TronRequest>& requests() const { return m_requests; }
+    int requestCount(const QString& path = {}) const;
+    void clearRequests() { m_requests.clear(); }
+
+signals:
+    void requestArrived(const QString& path);
+
+private:
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType;
+    };
+
+    void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    Answer route(const QString& path, const QByteArray& body);
+
+    TronChain m_chain;
+    QHttpServer* m_server;
+    QTcpServer* m_tcp = nullptr;
+    quint16 m_port = 0;
+    Fault m_fault;
+    QList<TronRequest> m_requests;
+    std::vector<std::shared_ptr<QHttpServerResponder>> m_hanging;
+};
+
+} // namespace devnet
