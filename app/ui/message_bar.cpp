@@ -29,8 +29,21 @@ MessageBar::MessageBar(QWidget* parent)
 void MessageBar::showMessage(const QString& text, const QColor& background, int durationMs) {
     m_background = background;
     m_duration = durationMs;
-    m_label->setText(text);
-    preferEmojiFont(m_label, text);
+    m_text = text;
+    if (startsWithEmoji(text)) {
+        // The colour emoji face also carries digits and a space; with it first for the whole label,
+        // "20251215" in a path is drawn as emoji-font digits. Only the leading emoji takes it.
+        const qsizetype space = text.indexOf(QLatin1Char(' '));
+        const QString emoji = space < 0 ? text : text.left(space);
+        const QString rest = space < 0 ? QString() : text.mid(space);
+        m_label->setTextFormat(Qt::RichText);
+        m_label->setText(QStringLiteral("<span style=\"font-family: 'Noto Color Emoji'\">%1</span>"
+                                        "<span style=\"white-space: pre-wrap\">%2</span>")
+                             .arg(emoji.toHtmlEscaped(), rest.toHtmlEscaped()));
+    } else {
+        m_label->setTextFormat(Qt::PlainText);
+        m_label->setText(text);
+    }
     setAccessibleName(text);
     setStyleSheet(
         QStringLiteral("QFrame#messageBar { background: %1; border-radius: 8px; }").arg(css(background)));
@@ -46,7 +59,7 @@ void MessageBar::dismiss() {
 }
 
 QString MessageBar::text() const {
-    return isHidden() ? QString() : m_label->text();
+    return isHidden() ? QString() : m_text;
 }
 
 void MessageBar::place() {

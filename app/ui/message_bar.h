@@ -33,6 +33,7 @@ private:
     QTimer* m_timer;
     QColor m_background = colors::neutralBar;
     int m_duration = kDefaultDurationMs;
+    QString m_text;
 };
 
 // Shows a message on the bar of the window that `from` lives in. Durations in milliseconds.
