@@ -1,0 +1,251 @@
+#include "app/screens/history/chart_view.h"
+
+#include "app/services/wallet_service.h"
+#include "app/ui/theme.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace history {
+
+namespace {
+
+const QColor kGold(0xD4, 0xAF, 0x37);
+const QColor kGrid(0x2A, 0x2A, 0x2A);
+const QColor kLabel(0x55, 0x55, 0x55);
+const QColor kDark(0x0A, 0x0A, 0x0A);
+const QColor kTooltipFill(0x1A, 0x1A, 0x1A);
+const QColor kTooltipTime(0x88, 0x88, 0x88);
+
+QColor withOpacity(QColor color, qreal opacity) {
+    color.setAlphaF(static_cast<float>(opacity));
+    return color;
+}
+
+QFont balanceFont() {
+    return ui::textFont(12, QFont::Bold);
+}
+
+QFont timeFont() {
+    return ui::textFont(10);
+}
+
+void fillCircle(QPainter& painter, QPointF centre, qreal radius, const QColor& color) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(centre, radius, radius);
+}
+
+} // namespace
+
+ChartPainter::ChartPainter(const QList<BalancePoint>& points, std::optional<int> selected)
+    : m_points(points)
+    , m_selected(selected) {}
+
+QString ChartPainter::tooltipBalance(const BalancePoint& point) {
+    return WalletService::formatBalance(point.balance) + QStringLiteral(" VRNT");
+}
+
+double ChartPainter::tooltipTextWidth(const BalancePoint& point) {
+    return std::max(QFontMetricsF(balanceFont()).horizontalAdvance(tooltipBalance(point)),
+                    QFontMetricsF(timeFont()).horizontalAdvance(tooltipTime(point.time)));
+}
+
+void ChartPainter::paint(QPainter& painter, QSizeF size) const {
+    QList<double> balances;
+    balances.reserve(m_points.size());
+    for (const BalancePoint& p : m_points)
+        balances.append(p.balance);
+    const ChartGeometry geometry(size, balances);
+    const int n = geometry.count();
+    if (n == 0 || !geometry.hasPlot())
+        return;
+
+    painter.save();
+    painter.setClipRect(QRectF(QPointF(0, 0), size));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const double bottom = geometry.plotBottom();
+    const QFont labelFont = ui::textFont(10);
+    const QFontMetricsF labelMetrics(labelFont);
+
+    // 1. Grid with balance labels.
+    painter.setFont(labelFont);
+    for (int k = 0; k < ChartGeometry::kGridLines; ++k) {
+        const double y = geometry.gridY(k);
+        painter.setPen(QPen(kGrid, 1));
+        painter.drawLine(QPointF(ChartGeometry::kLeft, y), QPointF(geometry.plotRight(), y));
+        const QString label = WalletService::formatBalance(geometry.gridValue(k));
+        const double h = labelMetrics.height();
+        painter.setPen(kLabel);
+        painter.drawText(QRectF(0, y - h / 2, labelMetrics.horizontalAdvance(label) + 1, h),
+                         Qt::AlignLeft | Qt::AlignVCenter, label);
+    }
+
+    // 2. Area under the line.
+    QPainterPath area;
+    area.moveTo(geometry.point(0).x(), bottom);
+    for (int i = 0; i < n; ++i)
+        area.lineTo(geometry.point(i));
+    area.lineTo(geometry.point(n - 1).x(), bottom);
+    area.closeSubpath();
+    QLinearGradient gradient(QPointF(0, ChartGeometry::kTop), QPointF(0, bottom));
+    gradient.setColorAt(0, withOpacity(kGold, 0.35));
+    gradient.setColorAt(1, withOpacity(kGold, 0.0));
+    painter.fillPath(area, gradient);
+
+    // 3. Line.
+    QPainterPath line;
+    line.moveTo(geometry.point(0));
+    for (int i = 1; i < n; ++i)
+        line.lineTo(geometry.point(i));
+    painter.strokePath(line, QPen(kGold, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+
+    // 4. Points.
+    for (int i = 0; i < n; ++i) {
+        fillCircle(painter, geometry.point(i), 4, kDark);
+        fillCircle(painter, geometry.point(i), 3, kGold);
+    }
+
+    // 5. Selection.
+    if (m_selected && *m_selected >= 0 && *m_selected < n) {
+        const int s = *m_selected;
+        const QPointF p = geometry.point(s);
+        painter.setPen(QPen(withOpacity(kGold, 0.4), 1));
+        painter.drawLine(QPointF(p.x(), ChartGeometry::kTop), QPointF(p.x(), bottom));
+        fillCircle(painter, p, 6, kGold);
+        fillCircle(painter, p, 3, kDark);
+
+        const QString balanceText = tooltipBalance(m_points.at(s));
+        const QString timeText = tooltipTime(m_points.at(s).time);
+        const QFontMetricsF balanceMetrics(balanceFont());
+        const QFontMetricsF timeMetrics(timeFont());
+        const double textWidth = tooltipTextWidth(m_points.at(s));
+        if (const std::optional<QRectF> box = geometry.tooltipBox(s, textWidth)) {
+            painter.setPen(QPen(withOpacity(kGold, 0.4), 1));
+            painter.setBrush(kTooltipFill);
+            painter.drawRoundedRect(*box, 6, 6);
+            const double x = box->left() + ChartGeometry::kTooltipPadding;
+            const double firstTop = box->top() + 4;
+            painter.setFont(balanceFont());
+            painter.setPen(kGold);
+            painter.drawText(QRectF(x, firstTop, textWidth + 1, balanceMetrics.height()),
+                             Qt::AlignLeft | Qt::AlignTop, balanceText);
+            painter.setFont(timeFont());
+            painter.setPen(kTooltipTime);
+            painter.drawText(
+                QRectF(x, firstTop + balanceMetrics.height() + 2, textWidth + 1, timeMetrics.height()),
+                Qt::AlignLeft | Qt::AlignTop, timeText);
+        }
+    }
+
+    // 6. Date labels.
+    painter.setFont(labelFont);
+    painter.setPen(kLabel);
+    for (int i : ChartGeometry::dateLabelIndices(n)) {
+        const QString label = dateLabel(m_points.at(i).time);
+        const double w = labelMetrics.horizontalAdvance(label) + 1;
+        painter.drawText(QRectF(geometry.point(i).x() - w / 2, bottom + 8, w, labelMetrics.height()),
+                         Qt::AlignHCenter | Qt::AlignTop, label);
+    }
+    painter.restore();
+}
+
+BalanceChart::BalanceChart(QWidget* parent)
+    : QWidget(parent) {
+    setAccessibleName(QStringLiteral("Баланс по времени"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setCursor(Qt::CrossCursor);
+}
+
+bool BalanceChart::setPoints(const QList<BalancePoint>& points) {
+    if (points == m_points)
+        return false;
+    m_points = points;
+    m_selected.reset();
+    updateDescription();
+    update();
+    return true;
+}
+
+bool BalanceChart::setSelectedIndex(std::optional<int> index) {
+    if (index && (*index < 0 || *index >= m_points.size()))
+        index.reset();
+    if (index == m_selected)
+        return false;
+    m_selected = index;
+    updateDescription();
+    update();
+    return true;
+}
+
+void BalanceChart::onTap(QPointF position, double chartWidth) {
+    if (const auto index =
+            ChartGeometry::tapIndex(position.x(), chartWidth, static_cast<int>(m_points.size())))
+        setSelectedIndex(*index);
+}
+
+void BalanceChart::updateDescription() {
+    // Screen readers get what the tooltip shows.
+    QString description;
+    if (m_selected) {
+        const BalancePoint& point = m_points.at(*m_selected);
+        description = ChartPainter::tooltipBalance(point) + QStringLiteral(", ") + tooltipTime(point.time);
+    }
+    if (description == accessibleDescription())
+        return;
+    setAccessibleDescription(description);
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+QSize BalanceChart::sizeHint() const {
+    return {360, 300};
+}
+
+QSize BalanceChart::minimumSizeHint() const {
+    return {120, 120};
+}
+
+void BalanceChart::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    ChartPainter(m_points, m_selected).paint(painter, size());
+}
+
+void BalanceChart::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_pressed = true;
+    m_dragging = false;
+    m_pressPos = event->position();
+    onTap(event->position(), width());
+}
+
+void BalanceChart::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_pressed)
+        return QWidget::mouseMoveEvent(event);
+    if (!m_dragging &&
+        (event->position() - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
+        m_dragging = true;
+    if (m_dragging)
+        onTap(event->position(), width());
+}
+
+void BalanceChart::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !m_pressed)
+        return QWidget::mouseReleaseEvent(event);
+    m_pressed = false;
+    // A plain press keeps its selection; only the end of a drag clears it.
+    if (m_dragging)
+        setSelectedIndex(std::nullopt);
+    m_dragging = false;
+}
+
+} // namespace history

@@ -1,0 +1,140 @@
+#include "app/screens/history/history_records.h"
+
+#include "app/services/wallet_service.h"
+
+#include <QJsonValue>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace history {
+
+namespace {
+
+QString textOf(const QJsonObject& record, QLatin1StringView key) {
+    return record.value(key).toString();
+}
+
+QString twoDigits(int value) {
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString recordType(const QJsonObject& record) {
+    return textOf(record, QLatin1StringView("type"));
+}
+
+QString recordFrom(const QJsonObject& record) {
+    return textOf(record, QLatin1StringView("from"));
+}
+
+QString recordTo(const QJsonObject& record) {
+    return textOf(record, QLatin1StringView("to"));
+}
+
+QString recordTimestamp(const QJsonObject& record) {
+    return textOf(record, QLatin1StringView("timestamp"));
+}
+
+double recordAmount(const QJsonObject& record) {
+    // JSON numbers are always finite; anything else (missing, text, null) counts as nothing.
+    return record.value(QLatin1StringView("amount")).toDouble(0.0);
+}
+
+QString typeLabel(const QString& type) {
+    if (type == QLatin1StringView("mint"))
+        return QStringLiteral("Пополнение (USDT)");
+    if (type == QLatin1StringView("admin_mint"))
+        return QStringLiteral("Начисление");
+    if (type == QLatin1StringView("transfer"))
+        return QStringLiteral("Перевод");
+    return type;
+}
+
+QColor typeColor(const QString& type) {
+    if (type == QLatin1StringView("mint"))
+        return QColor(0x44, 0xFF, 0x44);
+    if (type == QLatin1StringView("admin_mint"))
+        return QColor(0xD4, 0xAF, 0x37);
+    if (type == QLatin1StringView("transfer"))
+        return QColor(0x44, 0x88, 0xFF);
+    return QColor(0x88, 0x88, 0x88);
+}
+
+QString wholeAmount(double amount) {
+    // Adding 0.0 turns a rounded -0 into 0, so -0.4 reads "0" rather than "-0".
+    const double rounded = std::round(amount) + 0.0;
+    return QString::number(rounded, 'f', 0);
+}
+
+std::optional<QDateTime> parseTimestamp(const QString& timestamp) {
+    const QDateTime parsed = QDateTime::fromString(timestamp, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed.toLocalTime();
+}
+
+QString formatDate(const QString& timestamp) {
+    const std::optional<QDateTime> time = parseTimestamp(timestamp);
+    if (!time)
+        return timestamp;
+    const QDate date = time->date();
+    const QTime clock = time->time();
+    return twoDigits(date.day()) + QLatin1Char('.') + twoDigits(date.month()) + QLatin1Char('.') +
+           QString::number(date.year()) + QLatin1Char(' ') + twoDigits(clock.hour()) + QLatin1Char(':') +
+           twoDigits(clock.minute());
+}
+
+bool isIncoming(const QJsonObject& record, const QString& address) {
+    return recordTo(record) == address;
+}
+
+bool addsToBalance(const QJsonObject& record, const QString& address) {
+    return isIncoming(record, address) || recordType(record) != QLatin1StringView("transfer");
+}
+
+QString counterpartLine(const QJsonObject& record, const QString& address) {
+    if (recordType(record) != QLatin1StringView("transfer"))
+        return QStringLiteral("От: ") + recordFrom(record);
+    if (isIncoming(record, address))
+        return QStringLiteral("От: ") + WalletService::shortAddress(recordFrom(record));
+    return QStringLiteral("Кому: ") + WalletService::shortAddress(recordTo(record));
+}
+
+QList<QJsonObject> sortedByTime(const QList<QJsonObject>& records, TimeOrder order) {
+    struct Keyed {
+        qint64 instant;
+        qsizetype index;
+    };
+    std::vector<Keyed> dated;
+    std::vector<qsizetype> undated;
+    dated.reserve(static_cast<std::size_t>(records.size()));
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (const auto time = parseTimestamp(recordTimestamp(records.at(i))))
+            dated.push_back({time->toMSecsSinceEpoch(), i});
+        else
+            undated.push_back(i);
+    }
+    const bool newestFirst = order == TimeOrder::NewestFirst;
+    std::stable_sort(dated.begin(), dated.end(), [newestFirst](const Keyed& a, const Keyed& b) {
+        return newestFirst ? a.instant > b.instant : a.instant < b.instant;
+    });
+
+    QList<QJsonObject> sorted;
+    sorted.reserve(records.size());
+    if (!newestFirst) {
+        for (qsizetype i : undated)
+            sorted.append(records.at(i));
+    }
+    for (const Keyed& key : dated)
+        sorted.append(records.at(key.index));
+    if (newestFirst) {
+        for (qsizetype i : undated)
+            sorted.append(records.at(i));
+    }
+    return sorted;
+}
+
+} // namespace history

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Reading the node's transaction records and the display forms that the list, the chart and the
+// CSV export share. Everything here is pure: no widgets, no I/O.
+namespace history {
+
+// A missing key, or a value of another type, reads as the empty text.
+QString recordType(const QJsonObject& record);
+QString recordFrom(const QJsonObject& record);
+QString recordTo(const QJsonObject& record);
+QString recordTimestamp(const QJsonObject& record);
+// A record without a numeric "amount" is still listed, charted and exported, as 0.
+double recordAmount(const QJsonObject& record);
+
+// "Пополнение (USDT)", "Начисление", "Перевод", otherwise the type text itself.
+QString typeLabel(const QString& type);
+// Green, gold, blue for the three known types; grey for any other.
+QColor typeColor(const QString& type);
+
+// The amount rounded half away from zero, as plain decimal digits: 12.5 -> "13", 1234.4 -> "1234".
+QString wholeAmount(double amount);
+
+// The instant of an ISO-8601 date and time, in local time. A text with "Z" or an offset is
+// converted; one without is local already. Absent when the text does not parse.
+std::optional<QDateTime> parseTimestamp(const QString& timestamp);
+// "05.03.2025 09:07" in local time; an unparsable text is returned unchanged.
+QString formatDate(const QString& timestamp);
+
+// "to" equals the address exactly. This is the card's and the balance's notion of incoming; the
+// list filter compares case-insensitively on purpose.
+bool isIncoming(const QJsonObject& record, const QString& address);
+// Incoming, or a type other than "transfer" (mints always add to the balance).
+bool addsToBalance(const QJsonObject& record, const QString& address);
+
+// The card's second line: "От: " + full "from" for non-transfers, "От: " + short "from" for an
+// incoming transfer, "Кому: " + short "to" otherwise.
+QString counterpartLine(const QJsonObject& record, const QString& address);
+
+enum class TimeOrder { OldestFirst, NewestFirst };
+
+// A copy of the records sorted by the instant of their timestamps, equal instants in delivered
+// order. Records whose timestamp does not parse cannot be placed in time; they are kept together,
+// in delivered order, on the old side: first when oldest first, last when newest first. (Comparing
+// them as "equal to everything" is not a consistent ordering, and sorting with one is undefined.)
+QList<QJsonObject> sortedByTime(const QList<QJsonObject>& records, TimeOrder order);
+
+} // namespace history

@@ -1,0 +1,75 @@
+#include "app/screens/history/record_card.h"
+
+#include "app/screens/history/history_records.h"
+#include "app/ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace history {
+
+namespace {
+
+QLabel* line(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ui::css(color)));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+ui::Icon typeIcon(const QString& type, const QString& to, const QString& address) {
+    if (type != QLatin1StringView("transfer"))
+        return ui::Icon::AddCircleOutline;
+    return to == address ? ui::Icon::ArrowDownward : ui::Icon::ArrowUpward;
+}
+
+RecordCard::RecordCard(const QJsonObject& record, const QString& address, QWidget* parent)
+    : ui::Card(parent, QColor(0x1A, 0x1A, 0x1A), QColor(0x2A, 0x2A, 0x2A), 1, ui::kRadius) {
+    const QString type = recordType(record);
+    const QColor color = typeColor(type);
+    const bool positive = addsToBalance(record, address);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 14, 14, 14);
+    row->setSpacing(12);
+
+    auto* circle = new QLabel(this);
+    circle->setFixedSize(44, 44);
+    circle->setAlignment(Qt::AlignCenter);
+    circle->setFont(ui::Icons::font(22));
+    circle->setText(ui::Icons::glyph(typeIcon(type, recordTo(record), address)));
+    circle->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2, %3, %4, 15%); border-radius: 22px;")
+                              .arg(ui::css(color))
+                              .arg(color.red())
+                              .arg(color.green())
+                              .arg(color.blue()));
+    row->addWidget(circle, 0, Qt::AlignVCenter);
+
+    const QString label = typeLabel(type);
+    const QString counterpart = counterpartLine(record, address);
+    const QString date = formatDate(recordTimestamp(record));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->addWidget(line(label, ui::textFont(15, QFont::Medium), Qt::white, this));
+    QLabel* counterpartLabel = line(counterpart, ui::textFont(12), QColor(0x88, 0x88, 0x88), this);
+    // Addresses of non-transfers are shown in full; elide rather than push the amount out.
+    counterpartLabel->setMinimumWidth(0);
+    counterpartLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(counterpartLabel);
+    texts->addWidget(line(date, ui::textFont(11), QColor(0x66, 0x66, 0x66), this));
+    row->addLayout(texts, 1);
+
+    const QString amount = (positive ? QStringLiteral("+") : QStringLiteral("-")) +
+                           wholeAmount(recordAmount(record)) + QStringLiteral(" VRNT");
+    const QColor amountColor = positive ? QColor(0x44, 0xFF, 0x44) : QColor(0xFF, 0x44, 0x44);
+    QLabel* amountLabel = line(amount, ui::textFont(14, QFont::Bold), amountColor, this);
+    row->addWidget(amountLabel, 0, Qt::AlignVCenter);
+
+    setAccessibleName(QStringList{label, counterpart, date, amount}.join(QStringLiteral(", ")));
+}
+
+} // namespace history

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/ui/card.h"
+#include "app/ui/icons.h"
+
+#include <QJsonObject>
+
+namespace history {
+
+// An add-in-circle for mints, an arrow down for a transfer to exactly this address, an arrow up
+// for any other transfer.
+ui::Icon typeIcon(const QString& type, const QString& to, const QString& address);
+
+// One record of the list: type circle, label, counterpart and date, signed whole amount.
+class RecordCard : public ui::Card {
+    Q_OBJECT
+public:
+    RecordCard(const QJsonObject& record, const QString& address, QWidget* parent = nullptr);
+};
+
+} // namespace history

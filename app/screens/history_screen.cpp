@@ -1,0 +1,285 @@
+#include "app/screens/history_screen.h"
+
+#include "app/screens/history/chart_geometry.h"
+#include "app/screens/history/chart_tab.h"
+#include "app/screens/history/csv_export.h"
+#include "app/screens/history/filter_chip.h"
+#include "app/screens/history/record_card.h"
+#include "app/services/api_service.h"
+#include "app/ui/icons.h"
+#include "app/ui/message_bar.h"
+#include "app/ui/progress_circle.h"
+#include "app/ui/refresh_scroll_area.h"
+#include "app/ui/theme.h"
+#include "app/ui/title_bar.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kGrey(0x88, 0x88, 0x88);
+
+struct TabSpec {
+    ui::Icon icon;
+    const char16_t* text;
+};
+constexpr TabSpec kTabs[] = {{ui::Icon::List, u"Транзакции"}, {ui::Icon::ShowChart, u"График"}};
+
+} // namespace
+
+HistoryScreen::HistoryScreen(const QString& address, QWidget* parent)
+    : QWidget(parent)
+    , m_address(address) {
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("HistoryScreen { background: #0A0A0A; }"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* title = new ui::TitleBar(QStringLiteral("История"), this);
+    title->addAction(ui::Icon::Download, QStringLiteral("Экспорт CSV"), [this] { exportCsv(); });
+    QToolButton* refresh =
+        title->addAction(ui::Icon::Refresh, QStringLiteral("Обновить"), [this] { loadTransactions(); });
+    refresh->setToolTip({}); // the refresh action has no tooltip; its accessible name stays
+    layout->addWidget(title);
+
+    // Two tabs sharing the width; the selected one gold with a gold indicator under it.
+    auto* tabRow = new QHBoxLayout;
+    tabRow->setContentsMargins(0, 0, 0, 0);
+    tabRow->setSpacing(0);
+    for (int i = 0; i < 2; ++i) {
+        auto* tab = new QPushButton(QString::fromUtf16(kTabs[i].text), this);
+        tab->setAccessibleName(tab->text());
+        tab->setCheckable(true);
+        tab->setCursor(Qt::PointingHandCursor);
+        tab->setFont(ui::textFont(14, QFont::Medium));
+        tab->setIconSize(QSize(20, 20));
+        tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        tab->setFixedHeight(46);
+        tab->setStyleSheet(
+            QStringLiteral("QPushButton { color: #888888; background: transparent; border: none;"
+                           " border-bottom: 2px solid transparent; }"
+                           "QPushButton:checked { color: #D4AF37; border-bottom: 2px solid #D4AF37; }"));
+        connect(tab, &QPushButton::clicked, this, [this, i] {
+            // A chart that is scrolled away loses its selection, as when it is created anew.
+            if (m_tab != i)
+                m_chartTab->clearSelection();
+            m_tab = i;
+            render();
+        });
+        tabRow->addWidget(tab);
+        m_tabs.append(tab);
+    }
+    layout->addLayout(tabRow);
+
+    m_body = new QStackedWidget(this);
+    m_loadingPage = new QWidget(m_body);
+    auto* loadingLayout = new QVBoxLayout(m_loadingPage);
+    loadingLayout->addWidget(new ui::ProgressCircle(36, 3, ui::colors::gold, m_loadingPage), 0,
+                             Qt::AlignCenter);
+    m_pages = new QStackedWidget(m_body);
+    m_pages->addWidget(buildListTab());
+    m_chartTab = new history::ChartTab(m_pages);
+    m_pages->addWidget(m_chartTab);
+    m_body->addWidget(m_loadingPage);
+    m_body->addWidget(m_pages);
+    layout->addWidget(m_body, 1);
+
+    render();
+    loadTransactions();
+}
+
+QWidget* HistoryScreen::buildListTab() {
+    auto* tab = new QWidget(m_pages);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(16, 12, 16, 0);
+    layout->setSpacing(10);
+    layout->addWidget(buildSearchField(tab));
+    layout->addWidget(buildChips(tab));
+
+    m_found = new QLabel(tab);
+    m_found->setFont(ui::textFont(12));
+    m_found->setStyleSheet(QStringLiteral("color: #888888; background: transparent;"));
+    layout->addWidget(m_found);
+
+    m_listStack = new QStackedWidget(tab);
+    m_list = new ui::RefreshScrollArea(m_listStack);
+    m_list->setAccessibleName(QStringLiteral("Транзакции"));
+    m_list->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto* content = new QWidget(m_list);
+    content->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_cards = new QVBoxLayout(content);
+    m_cards->setContentsMargins(0, 0, 0, 16);
+    m_cards->setSpacing(12);
+    m_cards->addStretch(1);
+    m_list->setWidget(content);
+    connect(m_list, &ui::RefreshScrollArea::refreshRequested, this, [this] { loadTransactions(); });
+    m_listStack->addWidget(m_list);
+
+    m_emptyPage = new QWidget(m_listStack);
+    auto* emptyLayout = new QVBoxLayout(m_emptyPage);
+    emptyLayout->addStretch(1);
+    emptyLayout->addWidget(ui::iconLabel(ui::Icon::SearchOff, QColor(0x55, 0x55, 0x55), 48, m_emptyPage), 0,
+                           Qt::AlignHCenter);
+    m_emptyText = new QLabel(m_emptyPage);
+    m_emptyText->setFont(ui::textFont(15));
+    m_emptyText->setStyleSheet(QStringLiteral("color: #888888; background: transparent;"));
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    emptyLayout->addWidget(m_emptyText);
+    emptyLayout->addStretch(2);
+    m_listStack->addWidget(m_emptyPage);
+    layout->addWidget(m_listStack, 1);
+    return tab;
+}
+
+QWidget* HistoryScreen::buildSearchField(QWidget* parent) {
+    m_search = new QLineEdit(parent);
+    m_search->setAccessibleName(QStringLiteral("Поиск"));
+    m_search->setPlaceholderText(QStringLiteral("Адрес, сумма, дата..."));
+    m_search->setFont(ui::textFont(14));
+    m_search->setMinimumHeight(46);
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: #1A1A1A; color: #FFFFFF; border: none;"
+                                           " border-radius: 12px; padding: 0 4px; }"));
+    auto* row = new QHBoxLayout(m_search);
+    row->setContentsMargins(12, 0, 6, 0);
+    row->setSpacing(0);
+    row->addWidget(ui::iconLabel(ui::Icon::Search, kGrey, 22, m_search));
+    row->addStretch(1);
+    m_clear = ui::iconButton(ui::Icon::Close, QStringLiteral("Очистить"), kGrey, m_search, 20);
+    m_clear->setToolTip({});
+    row->addWidget(m_clear);
+    m_search->setTextMargins(36, 0, 32, 0);
+
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_searchText = text;
+        applyFilter();
+    });
+    connect(m_clear, &QToolButton::clicked, this, [this] { m_search->clear(); });
+    return m_search;
+}
+
+QWidget* HistoryScreen::buildChips(QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Narrow windows cut the last chip; a thin bar then shows that the row scrolls.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedHeight(40);
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea { background: transparent; }"
+        "QScrollBar:horizontal { height: 4px; background: transparent; }"
+        "QScrollBar::handle:horizontal { background: #2A2A2A; border-radius: 2px; min-width: 24px; }"
+        "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"));
+    auto* row = new QWidget(scroll);
+    row->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    const std::pair<const char16_t*, history::Filter> chips[] = {
+        {u"Все", history::Filter::All},
+        {u"Входящие", history::Filter::Incoming},
+        {u"Исходящие", history::Filter::Outgoing},
+        {u"Пополнения", history::Filter::Mint},
+    };
+    for (const auto& [text, value] : chips) {
+        auto* chip = new history::FilterChip(QString::fromUtf16(text), value, row);
+        connect(chip, &history::FilterChip::chosen, this, &HistoryScreen::setFilter);
+        layout->addWidget(chip);
+        m_chips.append(chip);
+    }
+    layout->addStretch(1);
+    scroll->setWidget(row);
+    return scroll;
+}
+
+QCoro::Task<> HistoryScreen::loadTransactions() {
+    QPointer<HistoryScreen> self = this;
+    m_loading = true;
+    render();
+    QList<QJsonObject> records = co_await ApiService::getTransactions(m_address);
+    if (!self)
+        co_return;
+    m_all = std::move(records);
+    m_shown = m_all;
+    applyFilter();
+    m_loading = false;
+    render();
+}
+
+void HistoryScreen::setFilter(history::Filter filter) {
+    m_filter = filter;
+    applyFilter();
+}
+
+void HistoryScreen::applyFilter() {
+    m_shown = history::applyFilter(m_all, m_filter, m_searchText, m_address);
+    render();
+}
+
+void HistoryScreen::exportCsv() {
+    if (m_all.isEmpty()) {
+        ui::showMessage(this, QStringLiteral("Нет транзакций для экспорта"), ui::colors::neutralBar, 4000);
+        return;
+    }
+    const history::ExportResult result = history::exportCsv(
+        m_all, m_address, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        QDate::currentDate());
+    if (result.ok())
+        ui::showSuccess(this, QStringLiteral("✅ Сохранено: ") + result.path, 5000);
+    else
+        ui::showError(this, QStringLiteral("❌ Ошибка: ") + result.error, 4000);
+}
+
+void HistoryScreen::render() {
+    m_body->setCurrentWidget(m_loading ? m_loadingPage : static_cast<QWidget*>(m_pages));
+    if (m_loading)
+        m_chartTab->clearSelection(); // the chart comes back fresh after the fetch
+
+    m_pages->setCurrentIndex(m_tab);
+    for (int i = 0; i < m_tabs.size(); ++i) {
+        m_tabs[i]->setChecked(i == m_tab);
+        m_tabs[i]->setIcon(ui::Icons::icon(kTabs[i].icon, i == m_tab ? ui::colors::gold : kGrey, 20));
+    }
+
+    m_clear->setVisible(!m_searchText.isEmpty());
+    for (history::FilterChip* chip : m_chips)
+        chip->setSelected(chip->value() == m_filter);
+    m_found->setText(QStringLiteral("Найдено: ") + QString::number(m_shown.size()));
+    renderCards();
+    m_listStack->setCurrentWidget(m_shown.isEmpty() ? m_emptyPage : static_cast<QWidget*>(m_list));
+    m_emptyText->setText(m_all.isEmpty() ? QStringLiteral("Транзакций пока нет")
+                                         : QStringLiteral("Ничего не найдено"));
+
+    m_chartTab->setPoints(history::buildChartPoints(m_all, m_address));
+}
+
+void HistoryScreen::renderCards() {
+    if (m_cardsBuilt && m_cardsShown == m_shown)
+        return;
+    m_cardsBuilt = true;
+    m_cardsShown = m_shown;
+    // Everything but the trailing stretch is a card.
+    while (m_cards->count() > 1) {
+        QLayoutItem* item = m_cards->takeAt(0);
+        if (QWidget* card = item->widget()) {
+            card->hide();
+            card->deleteLater();
+        }
+        delete item;
+    }
+    QWidget* content = m_list->widget();
+    for (qsizetype i = 0; i < m_shown.size(); ++i)
+        m_cards->insertWidget(static_cast<int>(i),
+                              new history::RecordCard(m_shown.at(i), m_address, content));
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/screens/history/history_filter.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace ui {
+class RefreshScrollArea;
+}
+
+namespace history {
+class ChartTab;
+class FilterChip;
+} // namespace history
+
+// The transactions of one VRNT address: a searchable, filterable list and the balance chart, with
+// CSV export and refresh in the title bar. It only reads; nothing is written back to the nodes.
+class HistoryScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit HistoryScreen(const QString& address, QWidget* parent = nullptr);
+
+    // Fetches the records again and replaces them; completes when done.
+    QCoro::Task<> loadTransactions();
+
+private:
+    void setFilter(history::Filter filter);
+    void applyFilter();
+    void exportCsv();
+    void render();
+    void renderCards();
+
+    QWidget* buildListTab();
+    QWidget* buildSearchField(QWidget* parent);
+    QWidget* buildChips(QWidget* parent);
+
+    // View state.
+    QString m_address;
+    bool m_loading = true;
+    int m_tab = 0; // 0: list, 1: chart
+    history::Filter m_filter = history::Filter::All;
+    QString m_searchText;
+    QList<QJsonObject> m_all;
+    QList<QJsonObject> m_shown;
+
+    // The records the cards were last built from, so typing does not rebuild identical cards.
+    QList<QJsonObject> m_cardsShown;
+    bool m_cardsBuilt = false;
+
+    QList<QPushButton*> m_tabs;
+    QStackedWidget* m_body = nullptr;
+    QWidget* m_loadingPage = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QLineEdit* m_search = nullptr;
+    QToolButton* m_clear = nullptr;
+    QList<history::FilterChip*> m_chips;
+    QLabel* m_found = nullptr;
+    QStackedWidget* m_listStack = nullptr;
+    ui::RefreshScrollArea* m_list = nullptr;
+    QVBoxLayout* m_cards = nullptr;
+    QWidget* m_emptyPage = nullptr;
+    QLabel* m_emptyText = nullptr;
+    history::ChartTab* m_chartTab = nullptr;
+};

@@ -1,0 +1,390 @@
+// The history screen against the devnet on loopback: loading, the list with its chips, search and
+// cards, the empty states, the chart tab, refresh and pull-to-refresh, and the CSV export with its
+// message bars. Runs with TZ=MSK-3 (see tests/unit/history.cmake). With VRNT_SCREENSHOT_DIR set,
+// the list, the chart and the export bar are also saved there as PNG files.
+#include "app/screens/history/chart_view.h"
+#include "app/screens/history/csv_export.h"
+#include "app/screens/history_screen.h"
+#include "app/ui/progress_circle.h"
+#include "app/ui/refresh_scroll_area.h"
+#include "app/ui/theme.h"
+#include "tests/common/devnet_fixture.h"
+#include "tests/common/gui_helpers.h"
+#include "tests/common/test_env.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString me = DevnetFixture::address(0xA11CE);
+const QString other = DevnetFixture::address(0xB0B);
+
+QDateTime utc(int day, int hour, int minute = 0) {
+    return QDateTime(QDate(2025, 3, day), QTime(hour, minute), Qt::UTC);
+}
+
+void seed(devnet::Ledger& ledger, const QString& type, const QString& from, const QString& to, double amount,
+          const QDateTime& time) {
+    devnet::Record record;
+    record.type = type;
+    record.from = from;
+    record.to = to;
+    record.amount = amount;
+    record.timestamp = time;
+    ledger.addRecord(record);
+}
+
+// Four records of `me`: an incoming transfer, an outgoing one, a purchase and an operator credit.
+void seedFour(devnet::Ledger& ledger) {
+    seed(ledger, u"admin_mint"_s, QString(), me, 7, utc(1, 9));
+    seed(ledger, u"mint"_s, u"USDT"_s, me, 50, utc(2, 9));
+    seed(ledger, u"transfer"_s, other, me, 100, utc(5, 6, 7)); // 05.03.2025 09:07 local
+    seed(ledger, u"transfer"_s, me, other, 30, utc(6, 12));
+}
+
+// Every node answers "/transactions" with this body.
+void serveTransactions(DevnetFixture& fx, const QJsonArray& records) {
+    devnet::Fault fault =
+        devnet::Fault::answer(200, QJsonDocument(records).toJson(QJsonDocument::Compact), "application/json");
+    fault.path = u"/transactions"_s;
+    fx.setAllFaults(fault);
+}
+
+bool isLoading(const QWidget* screen) {
+    for (const ui::ProgressCircle* circle : screen->findChildren<ui::ProgressCircle*>()) {
+        if (circle->isVisibleTo(screen->window()) &&
+            !qobject_cast<ui::RefreshScrollArea*>(circle->parentWidget()))
+            return true;
+    }
+    return false;
+}
+
+bool shown(const QWidget* w) {
+    return w && w->isVisibleTo(w->window());
+}
+
+// Types into the search field key by key. QTest::keyClicks takes Latin-1 only, and the search
+// must also be tried with Cyrillic text.
+void typeSearch(const QWidget* screen, const QString& text) {
+    QLineEdit* edit = gui::findField(screen, u"Поиск"_s);
+    QVERIFY(edit);
+    edit->setFocus();
+    edit->selectAll();
+    if (!edit->text().isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QCOMPARE(edit->text(), text);
+    gui::settle();
+}
+
+void screenshot(const gui::TestWindow& w, const QString& name) {
+    const QString dir = qEnvironmentVariable("VRNT_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w.root()->grab().save(QDir(dir).filePath(name));
+}
+
+} // namespace
+
+class TestHistoryScreen : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+
+    QString documents() const { return m_home.filePath(u"Documents"_s); }
+
+private slots:
+    void initTestCase() {
+        const QDateTime noonUtc(QDate(2025, 3, 5), QTime(12, 0), Qt::UTC);
+        QVERIFY2(noonUtc.toLocalTime().time().hour() == 15, "run with TZ=MSK-3 (ctest sets it)");
+        // The export goes to the documents directory: keep it inside a temporary home.
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), documents());
+    }
+
+    void init() {
+        QDir(documents()).removeRecursively();
+        QFile::remove(documents());
+        QVERIFY(QDir().mkpath(documents()));
+    }
+
+    void listChipsAndSearch() {
+        DevnetFixture fx;
+        ScopedConfig config(fx.config());
+        seedFour(fx.ledger());
+        gui::TestWindow w([] { return new HistoryScreen(me); });
+        QWidget* screen = w.current();
+
+        // Loading: only the progress indicator, no tab content.
+        QVERIFY(isLoading(screen));
+        QVERIFY(!gui::hasText(screen, u"Найдено: "_s, true));
+        QTRY_VERIFY(gui::hasText(screen, u"Найдено: 4"_s));
+        QVERIFY(!isLoading(screen));
+        QCOMPARE(fx.node(0).requests().first().query, u"address="_s + me + u"&limit=50"_s);
+
+        // Cards, newest first as the node delivered them.
+        QVERIFY(gui::hasText(screen, u"-30 VRNT"_s));
+        QVERIFY(gui::hasText(screen, u"Кому: T00000...000b0b"_s));
+        QVERIFY(gui::hasText(screen, u"+100 VRNT"_s));
+        QVERIFY(gui::hasText(screen, u"От: T00000...000b0b"_s));
+        QVERIFY(gui::hasText(screen, u"05.03.2025 09:07"_s));
+        QVERIFY(gui::hasText(screen, u"Пополнение (USDT)"_s));
+        QVERIFY(gui::hasText(screen, u"От: USDT"_s));
+        QVERIFY(gui::hasText(screen, u"Начисление"_s));
+        QVERIFY(gui::hasText(screen, u"+7 VRNT"_s));
+
+        // "Все" is selected at start; choosing another chip filters at once, without a fetch.
+        const int fetches = fx.node(0).requestCount(u"/transactions"_s);
+        QVERIFY(gui::findButton(screen, u"Все"_s)->isChecked());
+        GUI_CLICK(screen, u"Исходящие"_s);
+        QVERIFY(gui::hasText(screen, u"Найдено: 1"_s));
+        QVERIFY(gui::hasText(screen, u"-30 VRNT"_s));
+        QVERIFY(!gui::hasText(screen, u"+100 VRNT"_s));
+        QVERIFY(gui::findButton(screen, u"Исходящие"_s)->isChecked());
+        QVERIFY(!gui::findButton(screen, u"Все"_s)->isChecked());
+        GUI_CLICK(screen, u"Исходящие"_s); // again: stays selected
+        QVERIFY(gui::findButton(screen, u"Исходящие"_s)->isChecked());
+        GUI_CLICK(screen, u"Пополнения"_s);
+        QVERIFY(gui::hasText(screen, u"Найдено: 2"_s));
+        GUI_CLICK(screen, u"Входящие"_s);
+        QVERIFY(gui::hasText(screen, u"Найдено: 3"_s));
+
+        // The clear button is there only while there is search text.
+        QVERIFY(!gui::findButton(screen, u"Очистить"_s));
+        typeSearch(screen, u"ПЕРЕВОД"_s);
+        QVERIFY(gui::hasText(screen, u"Найдено: 1"_s));
+        QVERIFY(gui::hasText(screen, u"+100 VRNT"_s));
+        QVERIFY(gui::findButton(screen, u"Очистить"_s));
+        screenshot(w, u"history_list.png"_s);
+
+        typeSearch(screen, u"zzz"_s);
+        QVERIFY(gui::hasText(screen, u"Найдено: 0"_s));
+        QVERIFY(gui::hasText(screen, u"Ничего не найдено"_s));
+        GUI_CLICK(screen, u"Очистить"_s);
+        QCOMPARE(gui::findField(screen, u"Поиск"_s)->text(), QString());
+        QVERIFY(!gui::findButton(screen, u"Очистить"_s));
+        QVERIFY(gui::hasText(screen, u"Найдено: 3"_s));
+        QCOMPARE(fx.node(0).requestCount(u"/transactions"_s), fetches);
+    }
+
+    void emptyStates() {
+        DevnetFixture fx;
+        ScopedConfig config(fx.config());
+        gui::TestWindow w([] { return new HistoryScreen(me); });
+        QWidget* screen = w.current();
+        QTRY_VERIFY(gui::hasText(screen, u"Найдено: 0"_s));
+        QVERIFY(gui::hasText(screen, u"Транзакций пока нет"_s));
+        GUI_CLICK(screen, u"График"_s);
+        QVERIFY(gui::hasText(screen, u"Недостаточно данных для графика"_s));
+        QVERIFY(!gui::hasText(screen, u"Текущий баланс"_s));
+    }
+
+    void failedFetchShowsNoTransactions() {
+        DevnetFixture fx;
+        ScopedConfig config(fx.config());
+        fx.setAllFaults(devnet::Fault::down());
+        gui::TestWindow w([] { return new HistoryScreen(me); });
+        QTRY_VERIFY(gui::hasText(w.current(), u"Транзакций пока нет"_s));
+        QVERIFY(gui::hasText(w.current(), u"Найдено: 0"_s));
+    }
+
+    // A transfer to the same address in other letter case: incoming for the chips, outgoing on
+    // its card. Odd records (no amount, amount as text, unparsable date) are shown, as 0.
+    void caseAndOddRecords() {
+        DevnetFixture fx;
+        ScopedConfig config(fx.config());
+        const QString upper = me.toUpper();
+        serveTransactions(
+            fx, QJsonArray{
+                    QJsonObject{{u"type"_s, u"transfer"_s},
+                                {u"from"_s, other},
+                                {u"to"_s, upper},
+                                {u"amount"_s, 12},
+                                {u"timestamp"_s, u"2025-03-05T06:07:00Z"_s}},
+                    QJsonObject{{u"type"_s, u"mint"_s}, {u"to"_s, me}, {u"timestamp"_s, u"когда-то"_s}},
+                    QJsonObject{
+                        {u"type"_s, u"bonus"_s}, {u"from"_s, other}, {u"to"_s, me}, {u"amount"_s, u"5"_s}},
+                });
+        gui::TestWindow w([] { return new HistoryScreen(me); });
+        QWidget* screen = w.current();
+        QTRY_VERIFY(gui::hasText(screen, u"Найдено: 3"_s));
+        GUI_CLICK(screen, u"Входящие"_s);
+        QVERIFY(gui::hasText(screen, u"Найдено: 3"_s));
+        QVERIFY(gui::hasText(screen, u"-12 VRNT"_s));
+        QVERIFY(gui::hasText(screen, u"Кому: T00000...0A11CE"_s));
+        GUI_CLICK(screen, u"Исходящие"_s);
+        QVERIFY(gui::hasText(screen, u"Найдено: 0"_s));
+        GUI_CLICK(screen, u"Все"_s);
+        QVERIFY(gui::hasText(screen, u"когда-то"_s));
+        QVERIFY(gui::hasText(screen, u"От: "_s)); // mint without "from"
+        QVERIFY(gui::hasText(screen, u"bonus"_s));
+        QVERIFY(gui::hasText(screen, u"+0 VRNT"_s));
+        typeSearch(screen, u"0.0"_s);
+        QVERIFY(gui::hasText(screen, u"Найдено: 2"_s));
+    }
+
+    void chartTab() {
+        DevnetFixture fx;
+        ScopedConfig config(fx.config());
+        seedFour(fx.ledger());
+        gui::TestWindow w([] { return new HistoryScreen(me); });
+        QWidget* screen = w.current();
+        QTRY_VERIFY(gui::hasText(screen, u"Найдено: 4"_s));
+        GUI_CLICK(screen, u"Исходящие"_s); // filters do not change the chart
+        GUI_CLICK(screen, u"График"_s);
+        QVERIFY(!gui::hasText(screen, u"Найдено: "_s, true));
+        QVERIFY(gui::hasText(screen, u"Текущий баланс"_s));
+        QVERIFY(gui::hasText(screen, u"127 VRNT"_s));
+        QVERIFY(gui::hasText(screen, u"Баланс по времени"_s));
+        QVERIFY(gui::hasText(screen, u"Транзакций: 4"_s));
+
+        auto* chart = screen->findChild<history::BalanceChart*>();
+        QVERIFY(shown(chart));
+        QCOMPARE(chart->points().size(), 4);
+        QTest::mousePress(chart, Qt::LeftButton, {}, QPoint(chart->width() - 1, chart->height() / 2));
+        QCOMPARE(chart->selectedIndex(), std::optional(3));
+        QCOMPARE(chart->accessibleDescription(), u"127 VRNT, 06.03 15:00"_s);
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, QPoint(chart->width() - 1, chart->height() / 2));
+        const double step = (chart->width() - 72.0) / 3;
+        QTest::mousePress(chart, Qt::LeftButton, {},
+                          QPoint(static_cast<int>(56 + 2 * step), chart->height() / 2));
+        QCOMPARE(chart->selectedIndex(), std::optional(2));
+        gui::settle();
+        screenshot(w, u"history_chart.png"_s);
+
+        // Back to the list and again: the chart starts without a selection.
+        GUI_CLICK(screen, u"Транзакции"_s);
+        QVERIFY(gui::hasText(screen, u"Найдено: 1"_s));
+        GUI_CLICK(screen, u"График"_s);
+        QCOMPARE(chart->selectedIndex(), std::optional<int>());
+    }
+
+    void refreshAndPull() {
+        DevnetFixture fx;
+        ScopedConfig config(fx.config());
+        seedFour(fx.ledger());
+        gui::TestWindow w([] { return new HistoryScreen(me); });
+        QWidget* screen = w.current();
+        QTRY_VERIFY(gui::hasText(screen, u"Найдено: 4"_s));
+
+        // The refresh action has no tooltip, only its accessible name.
+        QAbstractButton* refresh = gui::findButton(screen, u"Обновить"_s);
+        QVERIFY(refresh);
+        QCOMPARE(refresh->toolTip(), QString());
+        QCOMPARE(gui::findButton(screen, u"Экспорт CSV"_s)->toolTip(), u"Экспорт CSV"_s);
+
+        seed(fx.ledger(), u"transfer"_s, other, me, 3, utc(7, 9));
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QVERIFY(isLoading(screen)); // the list is hidden during a refresh too
+        QVERIFY(!gui::hasText(screen, u"Найдено: "_s, true));
+        QTRY_VERIFY(gui::hasText(screen, u"Найдено: 5"_s));
+
+        // Pulling the list down past the threshold fetches again.
+        seed(fx.ledger(), u"transfer"_s, other, me, 4, utc(8, 9));
+        auto* list = screen->findChild<ui::RefreshScrollArea*>();
+        QVERIFY(shown(list));
+        QWidget* viewport = list->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(100, 20));
+        QTest::mouseMove(viewport, QPoint(100, 60));
+        QTest::mouseMove(viewport, QPoint(100, 20 + ui::RefreshScrollArea::kPullThreshold + 20));
+        QVERIFY(isLoading(screen));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(100, 140));
+        QTRY_VERIFY(gui::hasText(screen, u"Найдено: 6"_s));
+    }
+
+    void exportFlow() {
+        DevnetFixture fx;
+        ScopedConfig config(fx.config());
+        seedFour(fx.ledger());
+        gui::TestWindow w([] { return new HistoryScreen(me); });
+        QWidget* screen = w.current();
+        QTRY_VERIFY(gui::hasText(screen, u"Найдено: 4"_s));
+        GUI_CLICK(screen, u"Исходящие"_s); // filtered-out records are exported all the same
+
+        GUI_CLICK(screen, u"Экспорт CSV"_s);
+        const QString path = documents() + u"/"_s + history::csvFileName(QDate::currentDate());
+        QCOMPARE(w.messageText(), u"✅ Сохранено: "_s + path);
+        QCOMPARE(w.messageColor(), ui::colors::successBar);
+        QCOMPARE(w.root()->messageBar()->duration(), 5000);
+        gui::settle();
+        screenshot(w, u"history_export.png"_s);
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"
+                                 "Дата;Тип;От;Кому;Сумма VRNT;Направление\n"));
+        QCOMPARE(bytes.count('\n'), 5);
+        QVERIFY(bytes.contains(u"06.03.2025 15:00;Перевод;%1;%2;30;Исходящая\n"_s.arg(me, other).toUtf8()));
+        QVERIFY(bytes.endsWith(u"01.03.2025 12:00;Начисление;;%1;7;Входящая\n"_s.arg(me).toUtf8()));
+
+        // The same day again replaces the file.
+        seed(fx.ledger(), u"transfer"_s, other, me, 3, utc(7, 9));
+        GUI_CLICK(screen, u"Обновить"_s);
+        QTRY_VERIFY(gui::hasText(screen, u"Найдено: 1"_s) && !isLoading(screen));
+        GUI_CLICK(screen, u"Экспорт CSV"_s);
+        QCOMPARE(w.messageText(), u"✅ Сохранено: "_s + path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count('\n'), 6);
+        QCOMPARE(QDir(documents()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+    }
+
+    void exportWithoutRecords() {
+        DevnetFixture fx;
+        ScopedConfig config(fx.config());
+        gui::TestWindow w([] { return new HistoryScreen(me); });
+        QTRY_VERIFY(gui::hasText(w.current(), u"Транзакций пока нет"_s));
+        GUI_CLICK(w.current(), u"Экспорт CSV"_s);
+        QCOMPARE(w.messageText(), u"Нет транзакций для экспорта"_s);
+        QCOMPARE(w.messageColor(), ui::colors::neutralBar);
+        QCOMPARE(w.root()->messageBar()->duration(), 4000);
+        QVERIFY(QDir(documents()).isEmpty());
+    }
+
+    void exportIntoUnwritableDirectory() {
+        DevnetFixture fx;
+        ScopedConfig config(fx.config());
+        seedFour(fx.ledger());
+        // A file where the documents directory should be: nothing can be written under it.
+        QVERIFY(QDir(documents()).removeRecursively());
+        QFile blocker(documents());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        gui::TestWindow w([] { return new HistoryScreen(me); });
+        QTRY_VERIFY(gui::hasText(w.current(), u"Найдено: 4"_s));
+        GUI_CLICK(w.current(), u"Экспорт CSV"_s);
+        QVERIFY2(w.messageText().startsWith(u"❌ Ошибка: "_s), qPrintable(w.messageText()));
+        QVERIFY(w.messageText().size() > u"❌ Ошибка: "_s.size());
+        QCOMPARE(w.messageColor(), ui::colors::errorBar);
+        QCOMPARE(w.root()->messageBar()->duration(), 4000);
+    }
+
+    // The fetch outlives the screen: its answer is dropped without harm.
+    void closedWhileLoading() {
+        DevnetFixture fx;
+        ScopedConfig config(fx.config());
+        ScopedDeadlineScale fast(0.01);
+        fx.setAllFaults(devnet::Fault::hang());
+        {
+            gui::TestWindow w([] { return new HistoryScreen(me); });
+            QVERIFY(isLoading(w.current()));
+        }
+        // The third node's deadline ends the fetch; its result finds no screen.
+        QTRY_COMPARE(fx.node(2).requestCount(u"/transactions"_s), 1);
+        QTest::qWait(250);
+    }
+};
+
+QTEST_MAIN(TestHistoryScreen)
+#include "tst_history_screen.moc"

@@ -1,0 +1,7 @@
+# The history tests compare local dates and times: run them in a fixed zone, UTC+3 without
+# daylight saving. A POSIX rule needs no time zone database.
+foreach(test tst_history_filter tst_history_chart tst_history_csv tst_history_screen)
+    if(TEST ${test})
+        set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "TZ=MSK-3")
+    endif()
+endforeach()

@@ -1,0 +1,323 @@
+// The balance chart: points from the records, the plot geometry the painter draws from, the
+// painter itself (pixels at the computed positions, nothing outside the widget) and the chart's
+// selection by press and drag. Runs with TZ=MSK-3 (see history.cmake).
+#include "app/screens/history/chart_geometry.h"
+#include "app/screens/history/chart_view.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using history::BalancePoint;
+using history::ChartGeometry;
+
+namespace {
+
+const QString me = u"T0123456789abcdef0123456789abcdef0"_s;
+const QString meUpper = u"T0123456789ABCDEF0123456789ABCDEF0"_s;
+const QString other = u"Tfedcba9876543210fedcba9876543210f"_s;
+
+QJsonObject record(const QString& type, const QString& from, const QString& to, const QJsonValue& amount,
+                   const QJsonValue& timestamp) {
+    QJsonObject r{{u"type"_s, type}, {u"from"_s, from}, {u"to"_s, to}};
+    if (!amount.isUndefined())
+        r.insert(u"amount"_s, amount);
+    if (!timestamp.isUndefined())
+        r.insert(u"timestamp"_s, timestamp);
+    return r;
+}
+
+QDateTime local(int day, int hour, int minute = 0) {
+    return QDateTime(QDate(2025, 3, day), QTime(hour, minute));
+}
+
+QList<BalancePoint> pointsOf(const QList<double>& balances) {
+    QList<BalancePoint> points;
+    for (int i = 0; i < balances.size(); ++i)
+        points.append({local(1 + i, 9, 5), balances.at(i)});
+    return points;
+}
+
+const QColor gold(0xD4, 0xAF, 0x37);
+const QColor dark(0x0A, 0x0A, 0x0A);
+
+QImage paintChart(const QList<BalancePoint>& points, std::optional<int> selected, QSize size,
+                  QPoint offset = {}, QSize canvas = {}) {
+    QImage image(canvas.isValid() ? canvas : size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.translate(offset);
+    history::ChartPainter(points, selected).paint(painter, QSizeF(size));
+    return image;
+}
+
+QColor pixel(const QImage& image, QPointF at) {
+    return image.pixelColor(at.toPoint());
+}
+
+} // namespace
+
+class TestHistoryChart : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        const QDateTime noonUtc(QDate(2025, 3, 5), QTime(12, 0), Qt::UTC);
+        QVERIFY2(noonUtc.toLocalTime().time().hour() == 15, "run with TZ=MSK-3 (ctest sets it)");
+    }
+
+    void chartPointsFromMixedRecords() {
+        const QList<QJsonObject> records{
+            record(u"mint"_s, QString(), me, 100, u"2025-03-01T10:00:00Z"_s),
+            record(u"transfer"_s, me, other, 250, u"2025-03-03T10:00:00Z"_s), // below zero
+            record(u"transfer"_s, other, me, 30, u"soon"_s),                  // no point, still counted
+            record(u"admin_mint"_s, QString(), me, 20, u"2025-03-02T13:00:00+03:00"_s),
+            // Only exact letter case is incoming for the balance.
+            record(u"transfer"_s, other, meUpper, 1000, u"2025-03-04T10:00:00Z"_s),
+            record(u"mint"_s, QString(), me, QJsonValue::Undefined, u"2025-03-05T10:00:00"_s), // amount 0
+            record(u"transfer"_s, other, me, 5, QJsonValue::Undefined),                        // no point
+            record(u"transfer"_s, other, me, 7, 1741168800),                                   // not a text
+        };
+        // Undated records come first, so every point includes their 42.
+        const QList<BalancePoint> expected{
+            {local(1, 13), 142.0},   {local(2, 13), 162.0},   {local(3, 13), -88.0},
+            {local(4, 13), -1088.0}, {local(5, 10), -1088.0},
+        };
+        QCOMPARE(history::buildChartPoints(records, me), expected);
+        QCOMPARE(history::buildChartPoints({}, me), QList<BalancePoint>{});
+        QCOMPARE(history::buildChartPoints({record(u"mint"_s, QString(), me, 5, u"x"_s)}, me),
+                 QList<BalancePoint>{});
+    }
+
+    void texts() {
+        QCOMPARE(history::tooltipTime(local(5, 9, 7)), u"05.03 09:07"_s);
+        QCOMPARE(history::dateLabel(QDateTime(QDate(2025, 11, 20), QTime(23, 59))), u"20.11"_s);
+        QCOMPARE(history::ChartPainter::tooltipBalance({local(1, 0), 1234.5}), u"1 234.50 VRNT"_s);
+    }
+
+    void plotGeometry() {
+        // 400 x 300: plot width 328, height 244, bottom 260; five points 82 apart.
+        const ChartGeometry g(QSizeF(400, 300), {0, 100, 50, 200, -200});
+        QCOMPARE(g.plotWidth(), 328.0);
+        QCOMPARE(g.plotHeight(), 244.0);
+        QCOMPARE(g.plotBottom(), 260.0);
+        QCOMPARE(g.minimum(), -200.0);
+        QCOMPARE(g.range(), 400.0);
+        const QList<QPointF> expected{{56, 138}, {138, 77}, {220, 107.5}, {302, 16}, {384, 260}};
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(g.point(i), expected.at(i));
+        const QList<double> ys{260, 199, 138, 77, 16};
+        const QList<double> values{-200, -100, 0, 100, 200};
+        for (int k = 0; k < 5; ++k) {
+            QCOMPARE(g.gridY(k), ys.at(k));
+            QCOMPARE(g.gridValue(k), values.at(k));
+        }
+    }
+
+    void onePointAndEqualBalances() {
+        const ChartGeometry one(QSizeF(400, 300), {42});
+        QCOMPARE(one.point(0), QPointF(220, 260)); // the middle, on the bottom line
+        QCOMPARE(one.range(), 1.0);
+        QCOMPARE(one.gridValue(0), 42.0);
+        QCOMPARE(one.gridValue(1), 42.25);
+        QCOMPARE(one.gridValue(4), 43.0);
+
+        const ChartGeometry flat(QSizeF(400, 300), {-5, -5});
+        QCOMPARE(flat.point(0), QPointF(56, 260));
+        QCOMPARE(flat.point(1), QPointF(384, 260));
+    }
+
+    void dateLabelIndices_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("indices");
+        QTest::newRow("none") << 0 << QList<int>{};
+        QTest::newRow("1") << 1 << QList<int>{0};
+        QTest::newRow("2") << 2 << QList<int>{0, 1};
+        QTest::newRow("3") << 3 << QList<int>{0, 1, 2};
+        QTest::newRow("5") << 5 << QList<int>{0, 2, 4};
+        QTest::newRow("7") << 7 << QList<int>{0, 3, 6};
+        QTest::newRow("50") << 50 << QList<int>{0, 25, 49};
+    }
+    void dateLabelIndices() {
+        QFETCH(int, count);
+        QFETCH(QList<int>, indices);
+        QCOMPARE(ChartGeometry::dateLabelIndices(count), indices);
+    }
+
+    void tapIndex_data() {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<std::optional<int>>("index");
+        QTest::newRow("far left") << 0.0 << 400.0 << 5 << std::optional(0);
+        QTest::newRow("far right") << 400.0 << 400.0 << 5 << std::optional(4);
+        QTest::newRow("just before half a step") << 96.9 << 400.0 << 5 << std::optional(0);
+        QTest::newRow("half a step rounds up") << 97.0 << 400.0 << 5 << std::optional(1);
+        QTest::newRow("on a point") << 302.0 << 400.0 << 5 << std::optional(3);
+        QTest::newRow("two: left of the middle") << 219.0 << 400.0 << 2 << std::optional(0);
+        QTest::newRow("two: right of the middle") << 221.0 << 400.0 << 2 << std::optional(1);
+        QTest::newRow("one point selects nothing") << 220.0 << 400.0 << 1 << std::optional<int>();
+        QTest::newRow("no points") << 220.0 << 400.0 << 0 << std::optional<int>();
+        QTest::newRow("width 72: no plot") << 60.0 << 72.0 << 5 << std::optional<int>();
+        QTest::newRow("width 10") << 5.0 << 10.0 << 5 << std::optional<int>();
+        QTest::newRow("width 73: one pixel of plot") << 57.0 << 73.0 << 2 << std::optional(1);
+    }
+    void tapIndex() {
+        QFETCH(double, x);
+        QFETCH(double, width);
+        QFETCH(int, count);
+        QFETCH(std::optional<int>, index);
+        QCOMPARE(ChartGeometry::tapIndex(x, width, count), index);
+    }
+
+    void tooltipBox_data() {
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<QList<double>>("balances");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<std::optional<QRectF>>("box");
+        const QList<double> five{0, 100, 50, 200, -200};
+        // Texts 84 wide: the box is 100 x 36.
+        QTest::newRow("middle: above the point")
+            << QSizeF(400, 300) << five << 2 << std::optional(QRectF(170, 61.5, 100, 36));
+        QTest::newRow("near the top: below the point")
+            << QSizeF(400, 300) << five << 3 << std::optional(QRectF(252, 26, 100, 36));
+        QTest::newRow("left edge: kept in the plot")
+            << QSizeF(400, 300) << five << 0 << std::optional(QRectF(56, 92, 100, 36));
+        QTest::newRow("right edge: kept in the plot")
+            << QSizeF(400, 300) << five << 4 << std::optional(QRectF(284, 214, 100, 36));
+        // 150 wide: the plot (56..134) is narrower than the box, so it stays inside the widget.
+        QTest::newRow("no room in the plot")
+            << QSizeF(150, 300) << QList<double>{1, 2} << 1 << std::optional(QRectF(50, 26, 100, 36));
+        QTest::newRow("no room, centred point")
+            << QSizeF(150, 300) << QList<double>{1} << 0 << std::optional(QRectF(45, 214, 100, 36));
+        QTest::newRow("widget narrower than the box")
+            << QSizeF(90, 300) << QList<double>{1, 2} << 0 << std::optional<QRectF>();
+        // 80 high: flipped below the point it would end at 86; it is lifted to end at 80.
+        QTest::newRow("low chart") << QSizeF(400, 80) << QList<double>{1} << 0
+                                   << std::optional(QRectF(170, 44, 100, 36));
+    }
+    void tooltipBox() {
+        QFETCH(QSizeF, size);
+        QFETCH(QList<double>, balances);
+        QFETCH(int, index);
+        QFETCH(std::optional<QRectF>, box);
+        QCOMPARE(ChartGeometry(size, balances).tooltipBox(index, 84), box);
+    }
+
+    void hasPlot() {
+        QVERIFY(!ChartGeometry(QSizeF(72, 300), {1}).hasPlot());
+        QVERIFY(ChartGeometry(QSizeF(73, 300), {1}).hasPlot());
+        QVERIFY(!ChartGeometry(QSizeF(400, 56), {1}).hasPlot());
+        QVERIFY(ChartGeometry(QSizeF(400, 57), {1}).hasPlot());
+    }
+
+    void painterDrawsAtTheGeometry() {
+        const QList<BalancePoint> points = pointsOf({0, 100, 50, 200, -200});
+        const QImage plain = paintChart(points, std::nullopt, QSize(400, 300));
+        for (const QPointF& p : {QPointF(56, 138), QPointF(138, 77), QPointF(220, 107.5), QPointF(384, 260)})
+            QCOMPARE(pixel(plain, p), gold);
+        // Grid line at the top, where neither area nor line reaches: grey, not gold.
+        const QColor grid = pixel(plain, QPointF(180, 16));
+        QVERIFY2(grid.alpha() > 0 && grid.red() == grid.green() && grid.green() == grid.blue(),
+                 qPrintable(grid.name(QColor::HexArgb)));
+        // The area under the line is tinted gold; above the line nothing is drawn.
+        QVERIFY(pixel(plain, QPointF(220, 200)).alpha() > 0);
+        QCOMPARE(pixel(plain, QPointF(220, 60)).alpha(), 0);
+
+        // The selected point gets a dark centre and a gold ring, and a tooltip box filled #1A1A1A.
+        const QImage selected = paintChart(points, 2, QSize(400, 300));
+        QCOMPARE(pixel(selected, QPointF(220, 107.5)), dark);
+        QCOMPARE(pixel(selected, QPointF(224, 107.5)), gold);
+        const std::optional<QRectF> box =
+            ChartGeometry(QSizeF(400, 300), {0, 100, 50, 200, -200})
+                .tooltipBox(2, history::ChartPainter::tooltipTextWidth(points.at(2)));
+        QVERIFY(box);
+        QCOMPARE(box->top(), 61.5);
+        // Left of the texts (8 px padding): the box's fill; just left of the box: not.
+        QCOMPARE(pixel(selected, QPointF(box->left() + 3, box->center().y())), QColor(0x1A, 0x1A, 0x1A));
+        QVERIFY(pixel(selected, QPointF(box->left() - 2, box->center().y())) != QColor(0x1A, 0x1A, 0x1A));
+    }
+
+    void nothingOutsideTheWidget_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("regular, first selected") << QSize(400, 300) << 5 << 0;
+        QTest::newRow("regular, last selected") << QSize(400, 300) << 5 << 4;
+        QTest::newRow("narrower than the tooltip") << QSize(100, 200) << 3 << 2;
+        QTest::newRow("plot one pixel wide") << QSize(73, 200) << 3 << 1;
+        QTest::newRow("width 72") << QSize(72, 200) << 3 << 1;
+        QTest::newRow("width 20") << QSize(20, 200) << 3 << 0;
+        QTest::newRow("low") << QSize(400, 60) << 2 << 1;
+        QTest::newRow("height 10") << QSize(400, 10) << 2 << 1;
+    }
+    void nothingOutsideTheWidget() {
+        QFETCH(QSize, size);
+        QFETCH(int, count);
+        QFETCH(int, selected);
+        QList<double> balances;
+        for (int i = 0; i < count; ++i)
+            balances.append(i % 2 ? 1e9 : -1e9); // wide labels
+        const QPoint offset(200, 200);
+        const QImage image = paintChart(pointsOf(balances), selected, size, offset, size + QSize(400, 400));
+        const QRect inside(offset, size);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (!inside.contains(x, y) && image.pixelColor(x, y).alpha() != 0)
+                    QFAIL(qPrintable(u"drawn at %1,%2"_s.arg(x - offset.x()).arg(y - offset.y())));
+            }
+        }
+        if (!ChartGeometry(QSizeF(size), balances).hasPlot()) {
+            const QImage alone = paintChart(pointsOf(balances), selected, size);
+            QCOMPARE(alone, [&] {
+                QImage empty(size, QImage::Format_ARGB32_Premultiplied);
+                empty.fill(Qt::transparent);
+                return empty;
+            }());
+        }
+    }
+
+    void pressAndDrag() {
+        history::BalanceChart chart;
+        chart.resize(400, 300);
+        chart.show();
+        QVERIFY(chart.setPoints(pointsOf({1, 2, 3, 4, 5})));
+        QCOMPARE(chart.selectedIndex(), std::optional<int>());
+
+        // A press selects; releasing without a drag keeps the selection.
+        QTest::mousePress(&chart, Qt::LeftButton, {}, QPoint(0, 150));
+        QCOMPARE(chart.selectedIndex(), std::optional(0));
+        QTest::mouseRelease(&chart, Qt::LeftButton, {}, QPoint(0, 150));
+        QCOMPARE(chart.selectedIndex(), std::optional(0));
+        QCOMPARE(chart.accessibleDescription(), u"1 VRNT, 01.03 09:05"_s);
+
+        // A drag moves the selection along and clears it at its end.
+        QTest::mousePress(&chart, Qt::LeftButton, {}, QPoint(138, 150));
+        QCOMPARE(chart.selectedIndex(), std::optional(1));
+        QTest::mouseMove(&chart, QPoint(300, 150));
+        QCOMPARE(chart.selectedIndex(), std::optional(3));
+        QTest::mouseMove(&chart, QPoint(399, 10));
+        QCOMPARE(chart.selectedIndex(), std::optional(4));
+        QTest::mouseRelease(&chart, Qt::LeftButton, {}, QPoint(399, 10));
+        QCOMPARE(chart.selectedIndex(), std::optional<int>());
+        QCOMPARE(chart.accessibleDescription(), QString());
+    }
+
+    void repaintsOnlyOnChange() {
+        history::BalanceChart chart;
+        QVERIFY(chart.setPoints(pointsOf({1, 2})));
+        QVERIFY(!chart.setPoints(pointsOf({1, 2})));
+        QVERIFY(chart.setSelectedIndex(1));
+        QVERIFY(!chart.setSelectedIndex(1));
+        QVERIFY(chart.setSelectedIndex(7)); // no such point: nothing selected
+        QCOMPARE(chart.selectedIndex(), std::optional<int>());
+        QVERIFY(chart.setSelectedIndex(0));
+        // New points clear the selection, which may not exist in them.
+        QVERIFY(chart.setPoints(pointsOf({1})));
+        QCOMPARE(chart.selectedIndex(), std::optional<int>());
+    }
+};
+
+QTEST_MAIN(TestHistoryChart)
+#include "tst_history_chart.moc"

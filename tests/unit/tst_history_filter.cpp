@@ -1,0 +1,274 @@
+// The history list's logic: reading records, display forms, the filter chips, the search and the
+// time order that the chart and the export share. Runs with TZ=MSK-3 (see history.cmake).
+#include "app/screens/history/history_filter.h"
+#include "app/screens/history/history_records.h"
+#include "app/screens/history/record_card.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using history::Filter;
+
+namespace {
+
+const QString me = u"T0123456789abcdef0123456789abcdef0"_s;
+const QString meUpper = u"T0123456789ABCDEF0123456789ABCDEF0"_s;
+const QString other = u"Tfedcba9876543210fedcba9876543210f"_s;
+
+QJsonObject record(const QString& type, const QString& from, const QString& to, const QJsonValue& amount,
+                   const QString& timestamp) {
+    QJsonObject r{{u"type"_s, type}, {u"from"_s, from}, {u"to"_s, to}, {u"timestamp"_s, timestamp}};
+    if (!amount.isUndefined())
+        r.insert(u"amount"_s, amount);
+    return r;
+}
+
+// The set the search cases run over. Dates are in November so that ".0" can only come from the
+// amount text (a month below 10 would put ".0" into every formatted date).
+QList<QJsonObject> searchSet() {
+    return {
+        record(u"transfer"_s, other, me, 100, u"2025-11-15T06:07:00Z"_s),          // 15.11.2025 09:07
+        record(u"transfer"_s, me, other, 1100.4, u"2025-11-14T22:30:00Z"_s),       // 15.11.2025 01:30
+        record(u"mint"_s, QString(), me, 2.5, u"2025-11-14T20:59:00Z"_s),          // 14.11.2025 23:59
+        record(u"admin_mint"_s, QString(), me, 7, u"2025-11-16T00:00:00+03:00"_s), // 16.11.2025 00:00
+        record(u"Custom_Type"_s, u"Tabc"_s, me, QJsonValue::Undefined, u"not a date"_s),
+        record(u"transfer"_s, other, me, u"12"_s, u"2025-11-20T12:00:00"_s), // amount is text: 0
+    };
+}
+
+QList<int> indexesOf(const QList<QJsonObject>& shown, const QList<QJsonObject>& all) {
+    QList<int> indexes;
+    for (const QJsonObject& r : shown)
+        indexes.append(static_cast<int>(all.indexOf(r)));
+    return indexes;
+}
+
+} // namespace
+
+class TestHistoryFilter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        const QDateTime noonUtc(QDate(2025, 3, 5), QTime(12, 0), Qt::UTC);
+        QVERIFY2(noonUtc.toLocalTime().time().hour() == 15, "run with TZ=MSK-3 (ctest sets it)");
+    }
+
+    void recordFields() {
+        const QJsonObject full = record(u"mint"_s, u"a"_s, u"b"_s, 7, u"t"_s);
+        QCOMPARE(history::recordType(full), u"mint"_s);
+        QCOMPARE(history::recordFrom(full), u"a"_s);
+        QCOMPARE(history::recordTo(full), u"b"_s);
+        QCOMPARE(history::recordTimestamp(full), u"t"_s);
+        QCOMPARE(history::recordAmount(full), 7.0);
+
+        const QJsonObject empty;
+        QCOMPARE(history::recordType(empty), QString());
+        QCOMPARE(history::recordFrom(empty), QString());
+        QCOMPARE(history::recordTo(empty), QString());
+        QCOMPARE(history::recordTimestamp(empty), QString());
+        QCOMPARE(history::recordAmount(empty), 0.0);
+
+        // Values of the wrong type read like missing ones.
+        const QJsonObject odd{{u"type"_s, 5}, {u"to"_s, QJsonArray{}}, {u"amount"_s, u"100"_s}};
+        QCOMPARE(history::recordType(odd), QString());
+        QCOMPARE(history::recordTo(odd), QString());
+        QCOMPARE(history::recordAmount(odd), 0.0);
+        QCOMPARE(history::recordAmount(QJsonObject{{u"amount"_s, QJsonValue::Null}}), 0.0);
+        QCOMPARE(history::recordAmount(QJsonObject{{u"amount"_s, true}}), 0.0);
+        QCOMPARE(history::recordAmount(QJsonObject{{u"amount"_s, 2.5}}), 2.5);
+    }
+
+    void typeLabelAndColour_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("mint") << u"mint"_s << u"Пополнение (USDT)"_s << QColor(0xFF44FF44);
+        QTest::newRow("admin_mint") << u"admin_mint"_s << u"Начисление"_s << QColor(0xFFD4AF37);
+        QTest::newRow("transfer") << u"transfer"_s << u"Перевод"_s << QColor(0xFF4488FF);
+        QTest::newRow("other") << u"redeem"_s << u"redeem"_s << QColor(0xFF888888);
+        QTest::newRow("letter case matters") << u"Transfer"_s << u"Transfer"_s << QColor(0xFF888888);
+        QTest::newRow("missing") << QString() << QString() << QColor(0xFF888888);
+    }
+    void typeLabelAndColour() {
+        QFETCH(QString, type);
+        QFETCH(QString, label);
+        QFETCH(QColor, colour);
+        QCOMPARE(history::typeLabel(type), label);
+        QCOMPARE(history::typeColor(type), colour);
+    }
+
+    void wholeAmount_data() {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("half up") << 12.5 << u"13"_s;
+        QTest::newRow("whole") << 7.0 << u"7"_s;
+        QTest::newRow("down, no grouping") << 1234.4 << u"1234"_s;
+        QTest::newRow("2.5") << 2.5 << u"3"_s;
+        QTest::newRow("half away from zero") << -2.5 << u"-3"_s;
+        QTest::newRow("below a half") << 0.49 << u"0"_s;
+        QTest::newRow("no negative zero") << -0.4 << u"0"_s;
+        QTest::newRow("large") << 1e15 << u"1000000000000000"_s;
+    }
+    void wholeAmount() {
+        QFETCH(double, amount);
+        QFETCH(QString, text);
+        QCOMPARE(history::wholeAmount(amount), text);
+    }
+
+    void formatDate_data() {
+        QTest::addColumn<QString>("timestamp");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("local, no offset") << u"2025-03-05T09:07:00"_s << u"05.03.2025 09:07"_s;
+        QTest::newRow("UTC to local") << u"2025-03-05T06:07:00Z"_s << u"05.03.2025 09:07"_s;
+        QTest::newRow("offset to local") << u"2025-03-04T23:30:00-05:00"_s << u"05.03.2025 07:30"_s;
+        QTest::newRow("same offset") << u"2025-03-05T09:07:00+03:00"_s << u"05.03.2025 09:07"_s;
+        QTest::newRow("microseconds") << u"2025-03-05T06:07:59.123456Z"_s << u"05.03.2025 09:07"_s;
+        QTest::newRow("space separator") << u"2025-11-20 18:05:00"_s << u"20.11.2025 18:05"_s;
+        QTest::newRow("day changes locally") << u"2025-12-31T22:00:00Z"_s << u"01.01.2026 01:00"_s;
+        QTest::newRow("year without leading zeros") << u"0999-01-02T03:04:00"_s << u"02.01.999 03:04"_s;
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("unparsable") << u"yesterday"_s << u"yesterday"_s;
+        QTest::newRow("month 13") << u"2025-13-01T00:00:00Z"_s << u"2025-13-01T00:00:00Z"_s;
+    }
+    void formatDate() {
+        QFETCH(QString, timestamp);
+        QFETCH(QString, shown);
+        QCOMPARE(history::formatDate(timestamp), shown);
+    }
+
+    void filter_data() {
+        QTest::addColumn<QJsonObject>("rec");
+        QTest::addColumn<QString>("address");
+        // all, incoming, outgoing, mint
+        QTest::addColumn<QList<bool>>("passes");
+        const auto row = [](const char* name, const QJsonObject& r, const QString& address,
+                            QList<bool> passes) { QTest::newRow(name) << r << address << passes; };
+        row("mint to someone else", record(u"mint"_s, QString(), other, 5, {}), me,
+            {true, true, false, true});
+        row("admin_mint", record(u"admin_mint"_s, QString(), me, 5, {}), me, {true, true, false, true});
+        row("incoming transfer", record(u"transfer"_s, other, me, 5, {}), me, {true, true, false, false});
+        row("outgoing transfer", record(u"transfer"_s, me, other, 5, {}), me, {true, false, true, false});
+        row("to the address in other letter case", record(u"transfer"_s, other, meUpper, 5, {}), me,
+            {true, true, false, false});
+        row("unknown type", record(u"redeem"_s, me, other, 5, {}), me, {true, true, false, false});
+        row("transfer without to", QJsonObject{{u"type"_s, u"transfer"_s}, {u"from"_s, me}}, me,
+            {true, false, true, false});
+        row("no address, no to", QJsonObject{{u"type"_s, u"transfer"_s}}, QString(),
+            {true, true, false, false});
+    }
+    void filter() {
+        QFETCH(QJsonObject, rec);
+        QFETCH(QString, address);
+        QFETCH(QList<bool>, passes);
+        const Filter filters[] = {Filter::All, Filter::Incoming, Filter::Outgoing, Filter::Mint};
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(history::passesFilter(rec, filters[i], address) == passes.at(i),
+                     qPrintable(u"filter "_s + history::filterValue(filters[i])));
+    }
+
+    void search_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("found");
+        QTest::newRow("empty") << QString() << QList<int>{0, 1, 2, 3, 4, 5};
+        QTest::newRow("spaces only") << u"   "_s << QList<int>{0, 1, 2, 3, 4, 5};
+        QTest::newRow("whole amounts 100 and 1100") << u"100"_s << QList<int>{0, 1};
+        QTest::newRow("trimmed") << u"  100 \t"_s << QList<int>{0, 1};
+        QTest::newRow(".0 of whole amounts") << u".0"_s << QList<int>{0, 3, 4, 5};
+        QTest::newRow("amount text") << u"1100.4"_s << QList<int>{1};
+        QTest::newRow("label") << u"перевод"_s << QList<int>{0, 1, 5};
+        QTest::newRow("label, upper case") << u"ПЕРЕВОД"_s << QList<int>{0, 1, 5};
+        QTest::newRow("label, mixed case") << u"пЕрЕвОд"_s << QList<int>{0, 1, 5};
+        QTest::newRow("label with brackets") << u"(usdt)"_s << QList<int>{2};
+        QTest::newRow("type") << u"admin"_s << QList<int>{3};
+        QTest::newRow("unknown type, lower-cased") << u"custom_t"_s << QList<int>{4};
+        QTest::newRow("local day") << u"15.11.2025"_s << QList<int>{0, 1};
+        QTest::newRow("local day before") << u"14.11.2025"_s << QList<int>{2};
+        QTest::newRow("local time") << u"00:00"_s << QList<int>{3};
+        QTest::newRow("raw timestamp") << u"not a"_s << QList<int>{4};
+        QTest::newRow("address, any case") << u"FEDCBA98"_s << QList<int>{0, 1, 5};
+        QTest::newRow("short from") << u"tabc"_s << QList<int>{4};
+        QTest::newRow("nothing") << u"zzz"_s << QList<int>{};
+    }
+    void search() {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, found);
+        const QList<QJsonObject> all = searchSet();
+        QCOMPARE(indexesOf(history::applyFilter(all, Filter::All, text, me), all), found);
+    }
+
+    void filterAndSearchTogether() {
+        const QList<QJsonObject> all = searchSet();
+        QCOMPARE(indexesOf(history::applyFilter(all, Filter::Outgoing, u"перевод"_s, me), all),
+                 QList<int>{1});
+        QCOMPARE(indexesOf(history::applyFilter(all, Filter::Mint, u"2.5"_s, me), all), QList<int>{2});
+        QCOMPARE(indexesOf(history::applyFilter(all, Filter::Incoming, QString(), me), all),
+                 (QList<int>{0, 2, 3, 4, 5}));
+    }
+
+    void counterpart_data() {
+        QTest::addColumn<QJsonObject>("rec");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("adds");
+        QTest::addColumn<ui::Icon>("icon");
+        QTest::newRow("mint: from in full") << record(u"mint"_s, other, me, 1, {}) << (u"От: "_s + other)
+                                            << true << ui::Icon::AddCircleOutline;
+        QTest::newRow("mint without from")
+            << record(u"mint"_s, QString(), other, 1, {}) << u"От: "_s << true << ui::Icon::AddCircleOutline;
+        QTest::newRow("incoming transfer") << record(u"transfer"_s, other, me, 1, {})
+                                           << u"От: Tfedcb...43210f"_s << true << ui::Icon::ArrowDownward;
+        QTest::newRow("outgoing transfer") << record(u"transfer"_s, me, other, 1, {})
+                                           << u"Кому: Tfedcb...43210f"_s << false << ui::Icon::ArrowUpward;
+        QTest::newRow("letter case differs: outgoing")
+            << record(u"transfer"_s, other, meUpper, 1, {}) << u"Кому: T01234...BCDEF0"_s << false
+            << ui::Icon::ArrowUpward;
+        QTest::newRow("11 characters in full") << record(u"transfer"_s, u"T1234567890"_s, me, 1, {})
+                                               << u"От: T1234567890"_s << true << ui::Icon::ArrowDownward;
+        QTest::newRow("12 characters shortened")
+            << record(u"transfer"_s, me, u"T12345678901"_s, 1, {}) << u"Кому: T12345...678901"_s << false
+            << ui::Icon::ArrowUpward;
+    }
+    void counterpart() {
+        QFETCH(QJsonObject, rec);
+        QFETCH(QString, line);
+        QFETCH(bool, adds);
+        QFETCH(ui::Icon, icon);
+        QCOMPARE(history::counterpartLine(rec, me), line);
+        QCOMPARE(history::addsToBalance(rec, me), adds);
+        QCOMPARE(history::typeIcon(history::recordType(rec), history::recordTo(rec), me), icon);
+    }
+
+    // Undated records cannot be compared with dated ones; they must still land in a defined place.
+    void sortWithUnparsableTimestamps() {
+        const auto tagged = [](int id, const QJsonValue& timestamp) {
+            QJsonObject r{{u"id"_s, id}, {u"amount"_s, 1}};
+            if (!timestamp.isUndefined())
+                r.insert(u"timestamp"_s, timestamp);
+            return r;
+        };
+        const QList<QJsonObject> records{
+            tagged(0, u"2025-03-07T10:00:00Z"_s),
+            tagged(1, u"garbage"_s),
+            tagged(2, u"2025-03-05T10:00:00Z"_s),
+            tagged(3, QJsonValue::Undefined),
+            tagged(4, u"2025-03-06T13:00:00+03:00"_s), // 10:00Z, between 2 and 0
+            tagged(5, u"2025-03-05T13:00:00+03:00"_s), // the same instant as 2
+            tagged(6, 42),                             // not a text
+        };
+        const auto ids = [](const QList<QJsonObject>& list) {
+            QList<int> out;
+            for (const QJsonObject& r : list)
+                out.append(r.value(u"id"_s).toInt());
+            return out;
+        };
+        QCOMPARE(ids(history::sortedByTime(records, history::TimeOrder::OldestFirst)),
+                 (QList<int>{1, 3, 6, 2, 5, 4, 0}));
+        QCOMPARE(ids(history::sortedByTime(records, history::TimeOrder::NewestFirst)),
+                 (QList<int>{0, 4, 2, 5, 1, 3, 6}));
+        QCOMPARE(history::sortedByTime({}, history::TimeOrder::NewestFirst), QList<QJsonObject>{});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHistoryFilter)
+#include "tst_history_filter.moc"
