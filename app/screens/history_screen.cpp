@@ -29,11 +29,11 @@ namespace {
 
 const QColor kGrey(0x88, 0x88, 0x88);
 
-struct TabSpec {
+struct TabInfo {
     ui::Icon icon;
     const char16_t* text;
 };
-constexpr TabSpec kTabs[] = {{ui::Icon::List, u"Транзакции"}, {ui::Icon::ShowChart, u"График"}};
+constexpr TabInfo kTabs[] = {{ui::Icon::List, u"Транзакции"}, {ui::Icon::ShowChart, u"График"}};
 
 } // namespace
 
