@@ -1,6 +1,7 @@
 #include "tests/common/gui_helpers.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 namespace gui {
 
@@ -77,7 +78,14 @@ bool typeInto(const QWidget* in, const QString& label, const QString& text) {
     edit->selectAll();
     if (!edit->text().isEmpty())
         QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
+    // QTest::keyClicks takes Latin-1 only; send each character as the text of a key event so
+    // Cyrillic and emoji are typed like any other letter.
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(edit, &press);
+        QApplication::sendEvent(edit, &release);
+    }
     settle();
     return true;
 }
