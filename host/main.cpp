@@ -1,4 +1,69 @@
-int main()
-{
-    return 0;
+// vrnt_wallet: prepares the process, opens the host window hidden with the application module's
+// view inside, shows it with the module's first frame and runs the event loop.
+
+#include "host/engine_project.h"
+#include "host/engine_window.h"
+#include "host/host_platform.h"
+#include "host/session_end.h"
+#include "host/single_instance.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+namespace {
+
+// Start-up measurements (bench/bench_startup) ask for a line on stdout at the first frame.
+void reportFirstFrameWhenAsked(host::EngineWindow& window) {
+    if (!qEnvironmentVariableIsSet("VRNT_REPORT_FIRST_FRAME"))
+        return;
+    QObject::connect(&window, &host::EngineWindow::firstFrameShown, [] {
+        std::printf("vrnt_wallet: first frame\n");
+        std::fflush(stdout);
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    host::AttachOrCreateConsole();
+    host::ComApartment com;
+
+    host::EngineProject project = host::EngineProject::fromBaseDirectory(
+        QString::fromLatin1(host::kDataDirectory), QString::fromLatin1(host::kAssetDirectoryName));
+    // Before QApplication, which takes its own options out of argv: the module gets them all.
+    project.entryArguments = host::CollectArguments(argc, argv);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VRNT Wallet"));
+    QApplication::setOrganizationName(QStringLiteral("Varnet"));
+    QApplication::setDesktopFileName(QStringLiteral("vrnt-wallet"));
+    // The tray's menu is a window too; the program ends when the host window does, not when the
+    // last visible window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    host::SingleInstance instance(host::SingleInstance::defaultName());
+    if (!instance.claim()) {
+        if (instance.handOver())
+            return 0;
+        std::fprintf(stderr, "vrnt_wallet: the wallet is already running but did not answer\n");
+        return 1;
+    }
+
+    int exitCode = 0;
+    {
+        host::EngineWindow window(std::move(project));
+        reportFirstFrameWhenAsked(window);
+        if (!window.Open(QStringLiteral("VRNT Wallet"), QPoint(10, 10), QSize(1280, 720)))
+            return window.failureExitCode();
+        window.SetQuitOnDestroy(true);
+
+        QObject::connect(&instance, &host::SingleInstance::activationRequested, &window,
+                         &host::EngineWindow::BringToFront);
+        host::SessionEnd sessionEnd([&window] { window.EndSession(); });
+
+        exitCode = QApplication::exec();
+        com.Uninitialize();
+    }
+    return exitCode;
 }

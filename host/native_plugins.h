@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringList>
+
+namespace host {
+
+class UiEngine;
+class Win32Window;
+
+// Registers the six native plug-ins with the engine in their fixed order: messaging core, local
+// notifications, screen information, system tray, URL launcher, window manager.
+void RegisterNativePlugins(UiEngine& engine, Win32Window& window);
+
+// The registration names, in registration order.
+QStringList nativePluginNames();
+
+} // namespace host
