@@ -1,10 +1,55 @@
+// The application module's entry: reads the configuration, applies the theme, sets the main
+// window up and hands the host the root view.
+
+#include "app/platform/assets.h"
+#include "app/platform/config.h"
+#include "app/ui/theme.h"
+#include "app/varnet_app.h"
 #include "engine/module_entry.h"
 
-#include <QLabel>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 
-VRNT_MODULE_EXPORT int vrnt_module_entry(const engine::ModuleContext& context, QWidget** root)
-{
-    Q_UNUSED(context);
-    *root = new QLabel(QStringLiteral("VRNT Wallet"));
+#include <cstdio>
+
+namespace {
+
+void report(const QString& line) {
+    std::fprintf(stderr, "vrnt_wallet: %s\n", qUtf8Printable(line));
+    std::fflush(stderr);
+}
+
+} // namespace
+
+VRNT_MODULE_EXPORT int vrnt_module_entry(const engine::ModuleContext& context, QWidget** root) {
+    *root = nullptr;
+    if (context.abiVersion != engine::kModuleAbiVersion) {
+        report(QStringLiteral("the application module does not fit this program (interface %1, module %2)")
+                   .arg(context.abiVersion)
+                   .arg(engine::kModuleAbiVersion));
+        return 1;
+    }
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app) {
+        report(QStringLiteral("the application module needs a widget application"));
+        return 1;
+    }
+
+    Assets::setRoot(context.assetDir);
+    // data/config.ini, beside the asset directory.
+    const QString iniPath =
+        QDir(QFileInfo(context.assetDir).absolutePath()).filePath(QStringLiteral("config.ini"));
+    const Config::Loaded loaded = Config::load(iniPath, context.arguments);
+    if (!loaded.config) {
+        report(QStringLiteral("bad configuration: %1").arg(loaded.error));
+        return 2;
+    }
+    Config::setCurrent(*loaded.config);
+
+    ui::Theme::apply(*app);
+    if (context.facilities.window)
+        VarnetApp::applyWindowSettings(*context.facilities.window);
+    *root = new VarnetApp(context.facilities);
     return 0;
 }
