@@ -1,0 +1,78 @@
+#include "app/screens/buy/exchange_parts.h"
+
+#include "app/ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+
+namespace exchange {
+
+QWidget* confirmRow(const QString& label, const QString& value, bool highlighted) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 3, 0, 3);
+    auto* name = new QLabel(label, row);
+    name->setFont(ui::textFont(14));
+    name->setStyleSheet(QStringLiteral("color: #888888; background: transparent;"));
+    auto* shown = new QLabel(value, row);
+    shown->setAccessibleName(label);
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    shown->setFont(ui::textFont(highlighted ? 16 : 14, highlighted ? QFont::Bold : QFont::Normal));
+    shown->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                             .arg(highlighted ? ui::css(ui::colors::gold) : QStringLiteral("#FFFFFF")));
+    layout->addWidget(name);
+    layout->addStretch(1);
+    layout->addWidget(shown);
+    return row;
+}
+
+QLabel* irreversibleNote() {
+    auto* note = new QLabel(
+        QStringLiteral("USDT будут отправлены в реальную сеть TRON. Операцию невозможно отменить."));
+    note->setWordWrap(true);
+    note->setFont(ui::textFont(12));
+    note->setStyleSheet(QStringLiteral("color: #888888; background: transparent;"));
+    return note;
+}
+
+QString rateText() {
+    return QStringLiteral("1 USDT = ") + QString::number(kVrntPerUsdt, 'f', 0) + QStringLiteral(" VRNT");
+}
+
+ClickableCard::ClickableCard(QWidget* parent, std::function<void()> action)
+    : ui::Card(parent, ui::colors::surface, ui::colors::border, 1, 12)
+    , m_action(std::move(action)) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void ClickableCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        m_action();
+}
+
+void ClickableCard::keyPressEvent(QKeyEvent* event) {
+    // Keyboard users reach the box by Tab and copy with Enter or Space, as with a button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+        m_action();
+    else
+        ui::Card::keyPressEvent(event);
+}
+
+QScrollArea* scrollBody(QWidget* parent, QWidget* content) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    content->setObjectName(QStringLiteral("exchangeContent"));
+    content->setStyleSheet(QStringLiteral("QWidget#exchangeContent { background: transparent; }"));
+    scroll->setWidget(content);
+    return scroll;
+}
+
+} // namespace exchange

@@ -1,0 +1,302 @@
+#include "app/screens/sell_screen.h"
+
+#include "app/screens/buy/exchange_parts.h"
+#include "app/screens/screen_lifetime.h"
+#include "app/services/amount.h"
+#include "app/services/api_service.h"
+#include "app/services/tron_wallet_service.h"
+#include "app/services/wallet_service.h"
+#include "app/ui/buttons.h"
+#include "app/ui/card.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/icons.h"
+#include "app/ui/message_bar.h"
+#include "app/ui/navigator.h"
+#include "app/ui/text_field.h"
+#include "app/ui/theme.h"
+#include "app/ui/title_bar.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+constexpr double kMinimumVrnt = 100.0;
+constexpr double kMinimumUsdt = kMinimumVrnt / exchange::kVrntPerUsdt;
+constexpr int kErrorMs = 3000;
+constexpr int kSuccessMs = 5000;
+constexpr qsizetype kTxIdShown = 12;
+
+QLabel* caption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(ui::textFont(13));
+    label->setStyleSheet(QStringLiteral("color: #888888; background: transparent;"));
+    return label;
+}
+
+// The parts of a node's answer the sale reads. A member of the wrong kind is a broken answer, which
+// the screen reports like a lost connection.
+struct RedeemAnswer {
+    bool success = false;
+    QString txId;  // the first characters to show, on success
+    QString error; // on failure
+};
+
+RedeemAnswer readRedeemAnswer(const QJsonObject& object) {
+    RedeemAnswer answer;
+    answer.success = object.value(QStringLiteral("success")).toBool(false);
+    if (answer.success) {
+        const QJsonValue txId = object.value(QStringLiteral("tx_id"));
+        if (!txId.isString() || txId.toString().size() < kTxIdShown)
+            throw std::runtime_error("malformed tx_id");
+        answer.txId = txId.toString().left(kTxIdShown);
+        return answer;
+    }
+    const QJsonValue error = object.value(QStringLiteral("error"));
+    if (error.isUndefined() || error.isNull())
+        answer.error = QStringLiteral("Неизвестная ошибка");
+    else if (error.isString())
+        answer.error = error.toString();
+    else
+        throw std::runtime_error("malformed error");
+    return answer;
+}
+
+} // namespace
+
+SellScreen::SellScreen(const QString& address, double balance, QWidget* parent)
+    : QWidget(parent)
+    , m_address(address)
+    , m_balance(balance) {
+    setObjectName(QStringLiteral("screen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new ui::TitleBar(QStringLiteral("Продать VRNT"), this));
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 8, 20, 20);
+    column->setSpacing(12);
+
+    auto* available = new ui::Card(content);
+    auto* availableLayout = new QVBoxLayout(available);
+    availableLayout->setContentsMargins(18, 14, 18, 14);
+    availableLayout->setSpacing(4);
+    availableLayout->addWidget(caption(QStringLiteral("Доступно"), available));
+    auto* amount = new QLabel(WalletService::formatBalance(balance) + QStringLiteral(" VRNT"), available);
+    amount->setFont(ui::textFont(24, QFont::Bold));
+    amount->setStyleSheet(QStringLiteral("color: #D4AF37; background: transparent;"));
+    availableLayout->addWidget(amount);
+    column->addWidget(available);
+
+    auto* rateRow = new QHBoxLayout;
+    rateRow->setSpacing(8);
+    rateRow->addStretch(1);
+    rateRow->addWidget(ui::iconLabel(ui::Icon::CurrencyExchange, ui::colors::gold, 18, content));
+    auto* rate = new QLabel(exchange::rateText(), content);
+    rate->setFont(ui::textFont(14));
+    rate->setStyleSheet(QStringLiteral("color: #CCCCCC; background: transparent;"));
+    rateRow->addWidget(rate);
+    rateRow->addStretch(1);
+    column->addLayout(rateRow);
+
+    m_amountField = new ui::TextField(QStringLiteral("Сумма VRNT"), content);
+    m_amountField->setHint(QStringLiteral("Минимум ") + QString::number(kMinimumVrnt, 'f', 0) +
+                           QStringLiteral(" VRNT"));
+    m_amountField->setSuffixText(QStringLiteral("VRNT"));
+    m_amountField->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(m_amountField->edit(), &QLineEdit::textChanged, this, &SellScreen::updatePreview);
+    column->addWidget(m_amountField);
+
+    m_previewLabel = new QLabel(content);
+    m_previewLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_previewLabel->setFont(ui::textFont(15, QFont::DemiBold));
+    m_previewLabel->setStyleSheet(QStringLiteral("color: #D4AF37; background: transparent;"));
+    column->addWidget(m_previewLabel);
+
+    const QString tronLabel = QStringLiteral("TRON-адрес получателя");
+    auto* tronCaptionRow = new QHBoxLayout;
+    tronCaptionRow->addWidget(caption(tronLabel, content));
+    tronCaptionRow->addStretch(1);
+    m_addressLink = ui::textButton(QString(), content);
+    connect(m_addressLink, &QPushButton::clicked, this, &SellScreen::toggleOwnAddress);
+    tronCaptionRow->addWidget(m_addressLink);
+    column->addLayout(tronCaptionRow);
+
+    m_tronField = new ui::TextField(QString(), content);
+    m_tronField->edit()->setAccessibleName(tronLabel);
+    m_tronField->setHint(QStringLiteral("T..."));
+    m_tronField->edit()->setFont(ui::monoFont(12));
+    QToolButton* paste =
+        ui::iconButton(ui::Icon::Paste, QStringLiteral("Вставить"), ui::colors::gold, content, 20);
+    connect(paste, &QToolButton::clicked, this, &SellScreen::pasteAddress);
+    m_tronField->addSuffixWidget(paste);
+    column->addWidget(m_tronField);
+
+    auto* warning = new ui::Card(content, QColor(0x2A, 0x1F, 0x0A), QColor(0x5A, 0x45, 0x10), 1, 12);
+    auto* warningRow = new QHBoxLayout(warning);
+    warningRow->setContentsMargins(14, 12, 14, 12);
+    warningRow->setSpacing(10);
+    warningRow->addWidget(ui::iconLabel(ui::Icon::Warning, QColor(0xFF, 0xA5, 0x00), 20, warning), 0,
+                          Qt::AlignTop);
+    auto* warningText = new QLabel(
+        QStringLiteral("Убедитесь что TRON-адрес верный — транзакцию невозможно отменить."), warning);
+    warningText->setWordWrap(true);
+    warningText->setFont(ui::textFont(13));
+    warningText->setStyleSheet(QStringLiteral("color: #FFA500; background: transparent;"));
+    warningRow->addWidget(warningText, 1);
+    column->addWidget(warning);
+    column->addStretch(1);
+
+    m_sellButton = new ui::PrimaryButton(QStringLiteral("Продать VRNT"), content);
+    connect(m_sellButton, &QPushButton::clicked, this, [this] { sell(); });
+    column->addWidget(m_sellButton);
+
+    layout->addWidget(exchange::scrollBody(this, content), 1);
+    render();
+    loadSavedTronAddress();
+}
+
+void SellScreen::render() {
+    m_previewLabel->setText(QStringLiteral("Получите: ") + m_preview + QStringLiteral(" USDT"));
+    m_addressLink->setVisible(m_savedTronAddress.has_value());
+    const QString link =
+        m_useMyAddress ? QStringLiteral("Ввести другой") : QStringLiteral("Использовать мой");
+    m_addressLink->setText(link);
+    m_addressLink->setAccessibleName(link);
+    m_sellButton->setBusy(m_busy);
+}
+
+QCoro::Task<void> SellScreen::loadSavedTronAddress() {
+    QPointer<SellScreen> self = this;
+    std::optional<QString> saved;
+    try {
+        saved = co_await TronWalletService::getAddress();
+    } catch (const std::exception&) {
+        saved.reset(); // an unreadable store: the user types an address
+    }
+    if (!saved || !screenIsShown(self))
+        co_return;
+    m_savedTronAddress = saved;
+    m_useMyAddress = true;
+    m_tronField->setText(*saved);
+    render();
+}
+
+void SellScreen::toggleOwnAddress() {
+    m_useMyAddress = !m_useMyAddress;
+    if (m_useMyAddress)
+        m_tronField->setText(m_savedTronAddress.value_or(QString()));
+    else
+        m_tronField->edit()->clear();
+    render();
+}
+
+void SellScreen::pasteAddress() {
+    const QString text = QApplication::clipboard()->text();
+    if (text.isEmpty())
+        return;
+    m_tronField->setText(text.trimmed());
+}
+
+void SellScreen::updatePreview() {
+    const double amount = parseAmount(m_amountField->text()).value_or(0.0);
+    m_preview = QString::number(amount / exchange::kVrntPerUsdt, 'f', 2);
+    render();
+}
+
+void SellScreen::showError(const QString& text) {
+    ui::showError(this, text, kErrorMs);
+}
+
+QCoro::Task<bool> SellScreen::confirmSale(double amount, double usdt, const QString& tronAddress) {
+    auto* dialog = new ui::Dialog(this, QStringLiteral("Подтвердите продажу"));
+    dialog->body()->addWidget(exchange::confirmRow(
+        QStringLiteral("Продаёте"), WalletService::formatBalance(amount) + QStringLiteral(" VRNT"), false));
+    dialog->body()->addWidget(
+        exchange::confirmRow(QStringLiteral("Получите"), amountText(usdt) + QStringLiteral(" USDT"), true));
+    dialog->body()->addWidget(
+        exchange::confirmRow(QStringLiteral("На адрес"),
+                             tronAddress.left(6) + QStringLiteral("...") + tronAddress.right(6), false));
+    dialog->body()->addSpacing(6);
+    dialog->body()->addWidget(exchange::irreversibleNote());
+    dialog->addAction(QStringLiteral("Отмена"), false, ui::colors::grey);
+    dialog->addAction(QStringLiteral("Продать"), true, ui::colors::gold);
+    const QVariant answer = co_await dialog->exec();
+    co_return answer.isValid() && answer.toBool();
+}
+
+QCoro::Task<void> SellScreen::sell() {
+    if (m_busy)
+        co_return;
+    const std::optional<double> parsed = parseAmount(m_amountField->text());
+    if (!parsed || *parsed <= 0) {
+        showError(QStringLiteral("Введите корректную сумму VRNT"));
+        co_return;
+    }
+    const double amount = *parsed;
+    const double usdt = amount / exchange::kVrntPerUsdt;
+    if (usdt < kMinimumUsdt) {
+        showError(QStringLiteral("Минимальная сумма продажи — ") + QString::number(kMinimumVrnt, 'f', 0) +
+                  QStringLiteral(" VRNT (") + QString::number(kMinimumUsdt, 'f', 0) +
+                  QStringLiteral(" USDT)"));
+        co_return;
+    }
+    if (amount > m_balance) {
+        showError(QStringLiteral("Недостаточно VRNT. Доступно: ") + WalletService::formatBalance(m_balance));
+        co_return;
+    }
+    const QString tronAddress = m_tronField->text().trimmed();
+    if (tronAddress.isEmpty()) {
+        showError(QStringLiteral("Введите TRON-адрес для получения USDT"));
+        co_return;
+    }
+    if (!tronAddress.startsWith(QLatin1Char('T')) || tronAddress.size() != 34) {
+        showError(QStringLiteral("Некорректный TRON-адрес (должен начинаться с T и содержать 34 символа)"));
+        co_return;
+    }
+
+    QPointer<SellScreen> self = this;
+    const bool confirmed = co_await confirmSale(amount, usdt, tronAddress);
+    if (!screenIsShown(self) || !confirmed)
+        co_return;
+
+    m_busy = true;
+    render();
+    const QJsonObject reply = co_await ApiService::redeemVrnt(m_address, tronAddress, amount);
+    if (!screenIsShown(self))
+        co_return;
+    m_busy = false;
+    render();
+    RedeemAnswer answer;
+    try {
+        answer = readRedeemAnswer(reply);
+    } catch (const std::exception&) {
+        showError(QStringLiteral("Ошибка подключения к серверу"));
+        co_return;
+    }
+    if (!answer.success) {
+        showError(answer.error);
+        co_return;
+    }
+    m_amountField->edit()->clear();
+    ui::showSuccess(this,
+                    QStringLiteral("✅ Продано! ") + amountText(usdt) +
+                        QStringLiteral(" USDT отправлены на ваш TRON-адрес.\nTxID: ") + answer.txId +
+                        QStringLiteral("..."),
+                    kSuccessMs);
+    ui::Navigator::of(this)->pop(true);
+}
