@@ -1,0 +1,332 @@
+#include "app/platform/sealed_storage.h"
+#include "app/platform/settings_store.h"
+#include "app/screens/buy_screen.h"
+#include "app/services/tron_wallet_service.h"
+#include "app/ui/qr_view.h"
+#include "devnet/lib/tron_simulator.h"
+#include "tests/common/devnet_fixture.h"
+#include "tests/common/gui_helpers.h"
+#include "tests/common/test_env.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 kUnitsPerUsdt = 1'000'000;
+const QString kPurchaseField = QStringLiteral("Сумма USDT (мин. 10)");
+const QString kConverterField = QStringLiteral("Сумма для расчёта");
+const QString kSwap = QStringLiteral("Сменить направление");
+const QString kBuy = QStringLiteral("Купить VRNT");
+const QString kInformation =
+    QStringLiteral("Создайте TRON-кошелёк в приложении для автоматической покупки одним нажатием");
+
+} // namespace
+
+class TestBuyScreen : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_keys;
+    std::unique_ptr<ScopedSettings> m_settings;
+    std::unique_ptr<DevnetFixture> m_devnet;
+    std::unique_ptr<ScopedConfig> m_config;
+    QString m_deposit;
+
+    devnet::TronChain& chain() { return m_devnet->net().tron()->chain(); }
+
+    TronWalletRecord storeWallet(double usdt, double trx) {
+        const TronWalletRecord record = TronWalletService::createWallet();
+        TronWalletService::saveWalletSync(record.mnemonic, record.address, record.privateKey);
+        chain().setUsdtUnits(record.address, static_cast<qint64>(usdt * kUnitsPerUsdt));
+        chain().setTrxSun(record.address, static_cast<qint64>(trx * 1'000'000));
+        return record;
+    }
+
+    void useDeposit(const QString& address) {
+        Config config = m_devnet->config();
+        config.depositAddress = address;
+        m_config = std::make_unique<ScopedConfig>(config);
+    }
+
+    // A buy screen whose wallet check has ended.
+    static BuyScreen* openLoaded(const gui::TestWindow& window) {
+        auto* screen = gui::currentScreen<BuyScreen>(window);
+        if (screen)
+            QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 10000);
+        return screen;
+    }
+
+    static bool qrShown(const QWidget* screen) {
+        const auto codes = screen->findChildren<ui::QrView*>();
+        return std::any_of(codes.cbegin(), codes.cend(),
+                           [](const ui::QrView* qr) { return qr->isVisibleTo(qr->window()); });
+    }
+
+    // The address box is a card, not a button: found by its accessible name.
+    static QWidget* widgetNamed(const QWidget* screen, const QString& name) {
+        for (QWidget* w : screen->findChildren<QWidget*>())
+            if (w->accessibleName() == name && w->isVisibleTo(w->window()))
+                return w;
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { SealedStorage::useKeyFileOnly(m_keys.path()); }
+
+    void init() {
+        m_settings = std::make_unique<ScopedSettings>();
+        m_devnet = std::make_unique<DevnetFixture>();
+        m_deposit = TronWalletService::createWallet().address;
+        useDeposit(m_deposit);
+    }
+
+    void cleanup() {
+        m_config.reset();
+        m_devnet.reset();
+        m_settings.reset();
+    }
+
+    void converterFollowsTheInput_data() {
+        QTest::addColumn<bool>("reversed");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("result"); // empty: no result row
+        QTest::newRow("whole USDT") << false << "15"
+                                    << "150 VRNT";
+        QTest::newRow("comma fraction") << false << "1,55"
+                                        << "15.50 VRNT";
+        QTest::newRow("not a number") << false << "abc"
+                                      << "";
+        QTest::newRow("VRNT with fraction") << true << "15"
+                                            << "1.50 USDT";
+        QTest::newRow("VRNT whole") << true << "100"
+                                    << "10 USDT";
+    }
+
+    void converterFollowsTheInput() {
+        QFETCH(bool, reversed);
+        QFETCH(QString, input);
+        QFETCH(QString, result);
+        gui::TestWindow window([] { return new BuyScreen; });
+        BuyScreen* screen = openLoaded(window);
+        QVERIFY(gui::hasText(screen, QStringLiteral("USDT → VRNT")));
+        if (reversed) {
+            GUI_CLICK(screen, kSwap);
+            QVERIFY(gui::hasText(screen, QStringLiteral("VRNT → USDT")));
+            QVERIFY(gui::hasText(screen, QStringLiteral("VRNT"))); // the unit after the input
+        }
+        GUI_TYPE(screen, kConverterField, input);
+        QCOMPARE(gui::hasText(screen, QStringLiteral("Получите:")), !result.isEmpty());
+        QCOMPARE(gui::hasText(screen, QStringLiteral("Курс: 1 USDT = 10 VRNT")), !result.isEmpty());
+        if (!result.isEmpty())
+            QVERIFY2(gui::hasText(screen, result), qPrintable(QStringLiteral("no result ") + result));
+    }
+
+    void swappingEmptiesTheConverter() {
+        gui::TestWindow window([] { return new BuyScreen; });
+        BuyScreen* screen = openLoaded(window);
+        GUI_TYPE(screen, kConverterField, QStringLiteral("15"));
+        QVERIFY(gui::hasText(screen, QStringLiteral("150 VRNT")));
+        GUI_CLICK(screen, kSwap);
+        QVERIFY(gui::findField(screen, kConverterField)->text().isEmpty());
+        QVERIFY(!gui::hasText(screen, QStringLiteral("Получите:")));
+        GUI_CLICK(screen, kSwap);
+        QVERIFY(gui::hasText(screen, QStringLiteral("USDT → VRNT")));
+    }
+
+    void withoutAWalletOnlyTheManualWayIsShown() {
+        gui::TestWindow window([] { return new BuyScreen; });
+        BuyScreen* screen = openLoaded(window);
+        QVERIFY(!screen->hasTronWallet());
+        QVERIFY(gui::hasText(screen, kInformation));
+        QVERIFY(!gui::findButton(screen, kBuy));
+        QVERIFY(gui::hasText(screen, QStringLiteral("Как купить VRNT")));
+        for (const QString& badge : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")})
+            QVERIFY(gui::hasText(screen, badge));
+        QVERIFY(qrShown(screen));
+        QVERIFY(gui::hasText(screen, m_deposit));
+        QVERIFY(gui::hasText(screen, QStringLiteral("Отправляйте только USDT в сети TRC-20. Другие токены и "
+                                                    "сети не поддерживаются.")));
+    }
+
+    void manualWayAtOnceAutomaticCardWhenTheCheckEnds() {
+        storeWallet(25.5, 50);
+        gui::TestWindow window([] { return new BuyScreen; });
+        auto* screen = gui::currentScreen<BuyScreen>(window);
+        QVERIFY(screen->isLoading()); // the balance query is still out
+        QVERIFY(gui::hasText(screen, m_deposit));
+        QVERIFY(!gui::findButton(screen, kBuy));
+        QVERIFY(!gui::hasText(screen, kInformation));
+        QTRY_VERIFY(!screen->isLoading());
+        QVERIFY(gui::hasText(screen, QStringLiteral("⚡ Купить автоматически")));
+        QVERIFY(gui::hasText(screen, QStringLiteral("25.50 USDT")));
+        QVERIFY(gui::findButton(screen, kBuy));
+        QVERIFY(!gui::hasText(screen, kInformation));
+    }
+
+    void copyingTheAddress() {
+        gui::TestWindow window([] { return new BuyScreen; });
+        BuyScreen* screen = openLoaded(window);
+        QApplication::clipboard()->clear();
+        QWidget* copy = widgetNamed(screen, QStringLiteral("Копировать адрес"));
+        QVERIFY(copy);
+        QTest::mouseClick(copy, Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), m_deposit);
+        QCOMPARE(window.messageText(), QStringLiteral("Адрес скопирован"));
+        QCOMPARE(window.root()->messageBar()->duration(), 2000);
+        QCOMPARE(window.messageColor(), QColor(0x1A, 0x1A, 0x1A));
+    }
+
+    void purchaseChecksStopBeforeTheDialog_data() {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("message");
+        const QString invalid = QStringLiteral("Введите корректную сумму USDT");
+        QTest::newRow("below minimum") << "9.99"
+                                       << "Минимальная сумма покупки — 10 USDT";
+        QTest::newRow("zero") << "0" << invalid;
+        QTest::newRow("negative") << "-5" << invalid;
+        QTest::newRow("not a number") << "abc" << invalid;
+        QTest::newRow("empty") << "" << invalid;
+        QTest::newRow("above balance") << "20,01"
+                                       << "Недостаточно USDT на TRON-кошельке";
+    }
+
+    void purchaseChecksStopBeforeTheDialog() {
+        QFETCH(QString, amount);
+        QFETCH(QString, message);
+        storeWallet(20, 50);
+        gui::TestWindow window([] { return new BuyScreen; });
+        BuyScreen* screen = openLoaded(window);
+        GUI_TYPE(screen, kPurchaseField, amount);
+        GUI_CLICK(screen, kBuy);
+        QVERIFY(!gui::openDialog(screen));
+        QCOMPARE(window.messageText(), message);
+        QCOMPARE(gui::findField(screen, kPurchaseField)->text(), amount);
+        QVERIFY(chain().transfers().isEmpty());
+    }
+
+    void confirmationShowsBothSidesAndDecliningSendsNothing() {
+        storeWallet(20, 50);
+        gui::TestWindow window([] { return new BuyScreen; });
+        BuyScreen* screen = openLoaded(window);
+        GUI_TYPE(screen, kPurchaseField, QStringLiteral("10,5"));
+        GUI_CLICK(screen, kBuy);
+        ui::Dialog* dialog = gui::openDialog(screen);
+        QVERIFY(dialog);
+        QVERIFY(gui::hasText(dialog, QStringLiteral("Подтвердите покупку")));
+        QVERIFY(gui::hasText(dialog, QStringLiteral("Списать")));
+        QVERIFY(gui::hasText(dialog, QStringLiteral("10.5 USDT")));
+        QLabel* receive = gui::findLabel(dialog, QStringLiteral("105 VRNT"));
+        QVERIFY(receive);
+        QCOMPARE(receive->font().weight(), QFont::Bold);
+        QVERIFY(receive->styleSheet().contains(QStringLiteral("#D4AF37"), Qt::CaseInsensitive));
+        QVERIFY(gui::hasText(dialog, QStringLiteral("USDT будут отправлены в реальную сеть TRON. Операцию "
+                                                    "невозможно отменить.")));
+
+        GUI_ANSWER(screen, QStringLiteral("Отмена"));
+        QVERIFY(!gui::openDialog(screen));
+        GUI_CLICK(screen, kBuy);
+        QVERIFY(gui::dismissDialog(screen));
+        gui::settle();
+        QVERIFY(!screen->isBuying());
+        QCOMPARE(gui::findField(screen, kPurchaseField)->text(), QStringLiteral("10,5"));
+        QVERIFY(chain().transfers().isEmpty());
+        QVERIFY(window.messageText().isEmpty());
+    }
+
+    void purchaseSendsUsdtToTheDepositAddress() {
+        const TronWalletRecord record = storeWallet(20, 50);
+        gui::TestWindow window([] { return new BuyScreen; });
+        BuyScreen* screen = openLoaded(window);
+        GUI_TYPE(screen, kPurchaseField, QStringLiteral(" 12 "));
+        GUI_CLICK(screen, kBuy);
+        GUI_ANSWER(screen, QStringLiteral("Купить"));
+        QVERIFY(screen->isBuying());
+        QVERIFY(!gui::findButton(screen, kBuy)->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            window.messageText(),
+            QStringLiteral("✅ Отправлено 12.0 USDT. VRNT начислится в течение 24 часов."), 10000);
+        QCOMPARE(window.messageColor(), QColor(0x1A, 0x3A, 0x1A));
+        QCOMPARE(chain().usdtUnits(m_deposit), 12 * kUnitsPerUsdt);
+        QCOMPARE(chain().usdtUnits(record.address), 8 * kUnitsPerUsdt);
+        QVERIFY(gui::findField(screen, kPurchaseField)->text().isEmpty());
+        QVERIFY2(gui::hasText(screen, QStringLiteral("8.00 USDT")), "the balance is read again");
+        QVERIFY(gui::findButton(screen, kBuy)->isEnabled());
+        QCOMPARE(m_devnet->totalRequests(), 0); // nothing of a purchase goes to the Varnet nodes
+    }
+
+    void failedTransferShowsTheServiceError() {
+        storeWallet(20, /*trx=*/0); // no TRX for the transfer's energy
+        gui::TestWindow window([] { return new BuyScreen; });
+        BuyScreen* screen = openLoaded(window);
+        GUI_TYPE(screen, kPurchaseField, QStringLiteral("10"));
+        GUI_CLICK(screen, kBuy);
+        GUI_ANSWER(screen, QStringLiteral("Купить"));
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isBuying(), 10000);
+        QVERIFY2(window.messageText().startsWith(QStringLiteral("❌ Ошибка: ")),
+                 qPrintable(window.messageText()));
+        QCOMPARE(window.messageColor(), QColor(0x3A, 0x1A, 0x1A));
+        QCOMPARE(gui::findField(screen, kPurchaseField)->text(), QStringLiteral("10"));
+        QCOMPARE(chain().usdtUnits(m_deposit), 0);
+    }
+
+    void withoutAPrivateKeyThePurchaseStopsSilently() {
+        storeWallet(20, 50);
+        SettingsStore::remove(QStringLiteral("tron_wallet_private_key"));
+        gui::TestWindow window([] { return new BuyScreen; });
+        BuyScreen* screen = openLoaded(window);
+        GUI_TYPE(screen, kPurchaseField, QStringLiteral("10"));
+        GUI_CLICK(screen, kBuy);
+        GUI_ANSWER(screen, QStringLiteral("Купить"));
+        QTRY_VERIFY(!screen->isBuying());
+        gui::settle();
+        QVERIFY(window.messageText().isEmpty());
+        QVERIFY(chain().transfers().isEmpty());
+    }
+
+    void withoutADepositAddressNothingIsSent() {
+        useDeposit(QString());
+        storeWallet(20, 50);
+        gui::TestWindow window([] { return new BuyScreen; });
+        BuyScreen* screen = openLoaded(window);
+        QVERIFY(!qrShown(screen));
+        QVERIFY(!widgetNamed(screen, QStringLiteral("Копировать адрес")));
+        QLabel* notice = gui::findLabel(screen, QStringLiteral("Адрес для покупки не настроен"), true);
+        QVERIFY(notice);
+        GUI_TYPE(screen, kPurchaseField, QStringLiteral("10"));
+        GUI_CLICK(screen, kBuy);
+        QVERIFY(!gui::openDialog(screen));
+        QCOMPARE(window.messageText(), notice->text());
+        QVERIFY(chain().transfers().isEmpty());
+    }
+
+    // Renders the screen and its dialog to PNG files for a look by eye; only with
+    // VRNT_SCREENSHOT_DIR set.
+    void screenshots() {
+        const QString dir = qEnvironmentVariable("VRNT_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("VRNT_SCREENSHOT_DIR not set");
+        {
+            gui::TestWindow window([] { return new BuyScreen; });
+            openLoaded(window);
+            QVERIFY(window.root()->grab().save(QDir(dir).filePath(QStringLiteral("buy_no_wallet.png"))));
+        }
+        storeWallet(20, 50);
+        gui::TestWindow window([] { return new BuyScreen; });
+        BuyScreen* screen = openLoaded(window);
+        GUI_TYPE(screen, kConverterField, QStringLiteral("1,55"));
+        QVERIFY(window.root()->grab().save(QDir(dir).filePath(QStringLiteral("buy_wallet.png"))));
+        GUI_TYPE(screen, kPurchaseField, QStringLiteral("10,5"));
+        GUI_CLICK(screen, kBuy);
+        gui::settle();
+        QVERIFY(window.root()->grab().save(QDir(dir).filePath(QStringLiteral("buy_confirm.png"))));
+        GUI_ANSWER(screen, QStringLiteral("Отмена"));
+    }
+};
+
+QTEST_MAIN(TestBuyScreen)
+#include "tst_buy_screen.moc"

@@ -1,0 +1,280 @@
+#include "app/platform/sealed_storage.h"
+#include "app/screens/sell_screen.h"
+#include "app/services/tron_wallet_service.h"
+#include "devnet/lib/ledger.h"
+#include "devnet/lib/tron_simulator.h"
+#include "devnet/lib/varnet_node.h"
+#include "tests/common/devnet_fixture.h"
+#include "tests/common/gui_helpers.h"
+#include "tests/common/test_env.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+constexpr qint64 kUnitsPerUsdt = 1'000'000;
+const QString kAmountField = QStringLiteral("Сумма VRNT");
+const QString kTronField = QStringLiteral("TRON-адрес получателя");
+const QString kSell = QStringLiteral("Продать VRNT");
+const QString kUseMine = QStringLiteral("Использовать мой");
+const QString kEnterOther = QStringLiteral("Ввести другой");
+const QString kBadAddress =
+    QStringLiteral("Некорректный TRON-адрес (должен начинаться с T и содержать 34 символа)");
+const QString kConnection = QStringLiteral("Ошибка подключения к серверу");
+
+} // namespace
+
+class TestSellScreen : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_keys;
+    std::unique_ptr<ScopedSettings> m_settings;
+    std::unique_ptr<DevnetFixture> m_devnet;
+    std::unique_ptr<ScopedConfig> m_config;
+
+    devnet::TronChain& chain() { return m_devnet->net().tron()->chain(); }
+
+    QString storeTronWallet() {
+        const TronWalletRecord record = TronWalletService::createWallet();
+        TronWalletService::saveWalletSync(record.mnemonic, record.address, record.privateKey);
+        return record.address;
+    }
+
+    // The sell screen opened on top of a plain root, as the home screen opens it.
+    static QPointer<SellScreen> openSell(gui::TestWindow& window, const QString& address, double balance) {
+        QPointer<SellScreen> screen = new SellScreen(address, balance);
+        window.navigator()->push(screen);
+        gui::settle();
+        return screen;
+    }
+
+    static QString fieldText(const QWidget* screen, const QString& label) {
+        QLineEdit* edit = gui::findField(screen, label);
+        return edit ? edit->text() : QStringLiteral("<no field %1>").arg(label);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { SealedStorage::useKeyFileOnly(m_keys.path()); }
+
+    void init() {
+        m_settings = std::make_unique<ScopedSettings>();
+        m_devnet = std::make_unique<DevnetFixture>();
+        m_config = std::make_unique<ScopedConfig>(m_devnet->config());
+    }
+
+    void cleanup() {
+        m_config.reset();
+        m_devnet.reset();
+        m_settings.reset();
+    }
+
+    void previewFollowsTheAmount_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("preview");
+        QTest::newRow("whole") << "150"
+                               << "Получите: 15.00 USDT";
+        QTest::newRow("comma") << "1,5"
+                               << "Получите: 0.15 USDT";
+        QTest::newRow("not a number") << "abc"
+                                      << "Получите: 0.00 USDT";
+    }
+
+    void previewFollowsTheAmount() {
+        QFETCH(QString, input);
+        QFETCH(QString, preview);
+        gui::TestWindow window([] { return new QWidget; });
+        QPointer<SellScreen> screen = openSell(window, DevnetFixture::address(1), 1234.5);
+        QVERIFY(gui::hasText(screen, QStringLiteral("Получите: 0.00 USDT")));
+        QVERIFY(gui::hasText(screen, QStringLiteral("1 234.50 VRNT")));
+        QVERIFY(gui::hasText(screen, QStringLiteral("1 USDT = 10 VRNT")));
+        GUI_TYPE(screen, kAmountField, input);
+        QVERIFY2(gui::hasText(screen, preview), qPrintable(preview));
+    }
+
+    void checksStopBeforeTheDialog_data() {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("tronAddress");
+        QTest::addColumn<QString>("message"); // empty: the checks pass and the dialog opens
+        const QString valid = QStringLiteral("T") + QString(33, QLatin1Char('x'));
+        const QString invalid = QStringLiteral("Введите корректную сумму VRNT");
+        QTest::newRow("not a number") << "abc" << valid << invalid;
+        QTest::newRow("zero") << "0" << valid << invalid;
+        QTest::newRow("negative") << "-100" << valid << invalid;
+        QTest::newRow("below minimum")
+            << "99.99" << valid << "Минимальная сумма продажи — 100 VRNT (10 USDT)";
+        QTest::newRow("minimum passes") << "100" << valid << "";
+        QTest::newRow("above balance") << "1000,01" << valid << "Недостаточно VRNT. Доступно: 1 000";
+        QTest::newRow("no address") << "150"
+                                    << "   "
+                                    << "Введите TRON-адрес для получения USDT";
+        QTest::newRow("33 characters") << "150" << valid.left(33) << kBadAddress;
+        QTest::newRow("lower-case t") << "150"
+                                      << "t" + valid.mid(1) << kBadAddress;
+        QTest::newRow("any 34 characters from T") << "150"
+                                                  << " T" + QString(33, QLatin1Char('!')) + " "
+                                                  << "";
+    }
+
+    void checksStopBeforeTheDialog() {
+        QFETCH(QString, amount);
+        QFETCH(QString, tronAddress);
+        QFETCH(QString, message);
+        gui::TestWindow window([] { return new QWidget; });
+        QPointer<SellScreen> screen = openSell(window, DevnetFixture::address(1), 1000);
+        GUI_TYPE(screen, kAmountField, amount);
+        GUI_TYPE(screen, kTronField, tronAddress);
+        GUI_CLICK(screen, kSell);
+        if (message.isEmpty()) {
+            QVERIFY(gui::openDialog(screen));
+            GUI_ANSWER(screen, QStringLiteral("Отмена"));
+        } else {
+            QVERIFY(!gui::openDialog(screen));
+            QCOMPARE(window.messageText(), message);
+            QCOMPARE(window.messageColor(), QColor(0x3A, 0x1A, 0x1A));
+            QCOMPARE(window.root()->messageBar()->duration(), 3000);
+        }
+        gui::settle();
+        QCOMPARE(fieldText(screen, kAmountField), amount);
+        QCOMPARE(fieldText(screen, kTronField), tronAddress);
+        QCOMPARE(m_devnet->totalRequests(), 0);
+    }
+
+    void savedAddressAndTheLink() {
+        const QString mine = storeTronWallet();
+        gui::TestWindow window([] { return new QWidget; });
+        QPointer<SellScreen> screen = openSell(window, DevnetFixture::address(1), 500);
+        QCOMPARE(fieldText(screen, kTronField), mine);
+        GUI_CLICK(screen, kEnterOther);
+        QVERIFY(fieldText(screen, kTronField).isEmpty());
+        GUI_CLICK(screen, kUseMine);
+        QCOMPARE(fieldText(screen, kTronField), mine);
+        QVERIFY(gui::findButton(screen, kEnterOther));
+    }
+
+    void withoutATronWalletTheFieldStartsEmpty() {
+        gui::TestWindow window([] { return new QWidget; });
+        QPointer<SellScreen> screen = openSell(window, DevnetFixture::address(1), 500);
+        QVERIFY(fieldText(screen, kTronField).isEmpty());
+        QVERIFY(!gui::findButton(screen, kUseMine));
+        QVERIFY(!gui::findButton(screen, kEnterOther));
+    }
+
+    void pasteTakesTheTrimmedClipboard() {
+        gui::TestWindow window([] { return new QWidget; });
+        QPointer<SellScreen> screen = openSell(window, DevnetFixture::address(1), 500);
+        QApplication::clipboard()->setText(QStringLiteral("  TPasted \n"));
+        GUI_CLICK(screen, QStringLiteral("Вставить"));
+        QCOMPARE(fieldText(screen, kTronField), QStringLiteral("TPasted"));
+    }
+
+    void saleRedeemsAndPaysUsdt() {
+        const QString vrnt = DevnetFixture::address(7);
+        m_devnet->ledger().mint(vrnt, 500);
+        const QString tron = storeTronWallet();
+        const qint64 before = chain().usdtUnits(tron);
+        gui::TestWindow window([] { return new QWidget; });
+        QPointer<SellScreen> screen = openSell(window, vrnt, 500);
+        QSignalSpy closed(window.navigator(), &ui::Navigator::screenClosed);
+        GUI_TYPE(screen, kAmountField, QStringLiteral("150"));
+        GUI_CLICK(screen, kSell);
+        ui::Dialog* dialog = gui::openDialog(screen);
+        QVERIFY(dialog);
+        QVERIFY(gui::hasText(dialog, QStringLiteral("Подтвердите продажу")));
+        QVERIFY(gui::hasText(dialog, QStringLiteral("150 VRNT")));
+        QLabel* usdt = gui::findLabel(dialog, QStringLiteral("15.0 USDT"));
+        QVERIFY(usdt);
+        QCOMPARE(usdt->font().weight(), QFont::Bold);
+        QVERIFY(gui::hasText(dialog, tron.left(6) + QStringLiteral("...") + tron.right(6)));
+
+        GUI_ANSWER(screen, QStringLiteral("Продать"));
+        QVERIFY(screen->isBusy());
+        QVERIFY(!gui::findButton(screen, kSell)->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 10000);
+        QCOMPARE(closed.first().at(1), QVariant(true));
+        const QString text = window.messageText();
+        const QString head = QStringLiteral("✅ Продано! 15.0 USDT отправлены на ваш TRON-адрес.\nTxID: ");
+        QVERIFY2(text.startsWith(head) && text.endsWith(QStringLiteral("...")), qPrintable(text));
+        QCOMPARE(text.size(), head.size() + 12 + 3);
+        QCOMPARE(window.messageColor(), QColor(0x1A, 0x3A, 0x1A));
+        QCOMPARE(window.root()->messageBar()->duration(), 5000);
+        QCOMPARE(chain().usdtUnits(tron) - before, 15 * kUnitsPerUsdt);
+        QCOMPARE(m_devnet->ledger().balance(vrnt), 350.0);
+    }
+
+    void failedSaleKeepsTheScreen_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("node's error")
+            << 200 << QByteArray(R"({"success":false,"error":"Резерв пуст"})") << "Резерв пуст";
+        QTest::newRow("no error") << 200 << QByteArray(R"({"success":false})") << "Неизвестная ошибка";
+        QTest::newRow("null error") << 200 << QByteArray(R"({"success":false,"error":null})")
+                                    << "Неизвестная ошибка";
+        QTest::newRow("error not a text")
+            << 200 << QByteArray(R"({"success":false,"error":42})") << kConnection;
+        QTest::newRow("short tx_id") << 200 << QByteArray(R"({"success":true,"tx_id":"abc123"})")
+                                     << kConnection;
+        QTest::newRow("tx_id not a text")
+            << 200 << QByteArray(R"({"success":true,"tx_id":123456789012345})") << kConnection;
+        QTest::newRow("refusal status") << 400 << QByteArray("Некорректный запрос") << "Некорректный запрос";
+    }
+
+    void failedSaleKeepsTheScreen() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        m_devnet->setAllFaults(devnet::Fault::answer(status, body, "application/json"));
+        const QString tron = storeTronWallet();
+        gui::TestWindow window([] { return new QWidget; });
+        QPointer<SellScreen> screen = openSell(window, DevnetFixture::address(2), 500);
+        GUI_TYPE(screen, kAmountField, QStringLiteral("200"));
+        GUI_CLICK(screen, kSell);
+        GUI_ANSWER(screen, QStringLiteral("Продать"));
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isBusy(), 10000);
+        QCOMPARE(window.messageText(), message);
+        QCOMPARE(window.messageColor(), QColor(0x3A, 0x1A, 0x1A));
+        QCOMPARE(window.current(), screen.data());
+        QCOMPARE(fieldText(screen, kAmountField), QStringLiteral("200"));
+        QCOMPARE(fieldText(screen, kTronField), tron);
+        QVERIFY(gui::findButton(screen, kSell)->isEnabled());
+        QCOMPARE(m_devnet->node(0).requests().size(), 1);
+    }
+
+    void decliningSendsNothing() {
+        storeTronWallet();
+        gui::TestWindow window([] { return new QWidget; });
+        QPointer<SellScreen> screen = openSell(window, DevnetFixture::address(3), 500);
+        GUI_TYPE(screen, kAmountField, QStringLiteral("100"));
+        GUI_CLICK(screen, kSell);
+        QVERIFY(gui::dismissDialog(screen));
+        gui::settle();
+        QVERIFY(!screen->isBusy());
+        QCOMPARE(m_devnet->totalRequests(), 0);
+        QCOMPARE(window.current(), screen.data());
+    }
+
+    // Renders the screen and its dialog to PNG files for a look by eye; only with
+    // VRNT_SCREENSHOT_DIR set.
+    void screenshots() {
+        const QString dir = qEnvironmentVariable("VRNT_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("VRNT_SCREENSHOT_DIR not set");
+        storeTronWallet();
+        gui::TestWindow window([] { return new QWidget; });
+        QPointer<SellScreen> screen = openSell(window, DevnetFixture::address(1), 1234.5);
+        GUI_TYPE(screen, kAmountField, QStringLiteral("150"));
+        QVERIFY(window.root()->grab().save(QDir(dir).filePath(QStringLiteral("sell.png"))));
+        GUI_CLICK(screen, kSell);
+        gui::settle();
+        QVERIFY(window.root()->grab().save(QDir(dir).filePath(QStringLiteral("sell_confirm.png"))));
+        GUI_ANSWER(screen, QStringLiteral("Отмена"));
+    }
+};
+
+QTEST_MAIN(TestSellScreen)
+#include "tst_sell_screen.moc"
