@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// A newer version that the update document offers.
+struct UpdateOffer {
+    QString version;     // "version": the offered version
+    QString downloadUrl; // "download_url": the installer
+    QString current;     // "current": the running version
+
+    // The text form the diagnostic line shows: {version: …, download_url: …, current: …}
+    QString toString() const;
+};
+
+// Finds out whether a newer version is offered, offers it in a dialog, downloads the installer,
+// has its signature checked, starts it and ends the program. Nothing is kept between calls apart
+// from the downloaded file.
+class UpdateService {
+public:
+    static inline const QString kCurrentVersion = QStringLiteral("1.0.0");
+    static constexpr int kCheckDeadlineMs = 10000;
+    // Only the wait for the answer to begin is bounded; an installer on a slow line takes as long
+    // as it takes.
+    static constexpr int kDownloadAnswerDeadlineMs = 600000;
+    static inline const QString kErrorPrefix = QStringLiteral("❌ Ошибка загрузки: ");
+    static constexpr int kErrorDurationMs = 4000;
+
+    // The update document (Config::current().effectiveUpdateUrl()) asked once; never fails: any
+    // failure, an unusable document or a version that is not newer gives none.
+    static QCoro::Task<std::optional<UpdateOffer>> checkForUpdate();
+
+    // Whether `offered` is newer than kCurrentVersion, by the first three dotted pieces read as
+    // integers (anything that is not one counts as 0).
+    static bool isNewer(const QString& offered);
+
+    // "vrnt_wallet_" + the version with every character outside [letters digits . - _ +]
+    // replaced by "_" + "_setup.exe": a name that can never leave the directory it is put in.
+    static QString installerFileName(const QString& offered);
+
+    // Shows the update dialog over `context` and completes when it closes.
+    static QCoro::Task<void> showUpdateDialog(QWidget* context, UpdateOffer offer);
+
+    using ProgressAction = std::function<void(double progress)>;
+    // Downloads `url` into the temporary directory, verifies the file's signature, starts it and
+    // ends the program; true when the installer was started. On failure the message
+    // kErrorPrefix + reason goes to the window of `context` while it is still shown, and the
+    // result is false.
+    static QCoro::Task<bool> downloadAndInstall(QWidget* context, QString url, ProgressAction progress,
+                                                QString offered);
+
+    // How a verified installer is started; by default InstallerVerifier::startDetached. Tests
+    // put a recorder here so nothing is ever run. An empty function restores the default.
+    using Launcher = std::function<bool(const QString& path, QString* error)>;
+    static void setLauncher(Launcher launcher);
+
+    // How the program ends once the installer runs. By default the root's teardown removes the
+    // tray icon, the network client stops and the event loop exits with 0. An empty function
+    // restores the default.
+    static void setQuitHandler(std::function<void()> handler);
+};

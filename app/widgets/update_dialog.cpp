@@ -1,0 +1,151 @@
+#include "app/widgets/update_dialog.h"
+
+#include "app/ui/icons.h"
+#include "app/ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// Material Icons "system_update".
+constexpr auto kSystemUpdateIcon = static_cast<ui::Icon>(0xe62a);
+constexpr int kBarSteps = 1000;
+
+const QString kAdviceFirst = QStringLiteral("Рекомендуем обновить кошелёк до последней версии.");
+const QString kAdviceSecond = QStringLiteral("После загрузки запустится установщик.");
+
+QLabel* textLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
+                  QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(ui::textFont(pixelSize, weight));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ui::css(color)));
+    label->setAccessibleName(text);
+    return label;
+}
+
+QHBoxLayout* versionRow(const QString& name, const QString& value, const QColor& valueColor,
+                        const char* objectName, QWidget* parent) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(textLabel(name, 14, QFont::Normal, ui::colors::grey, parent));
+    row->addStretch(1);
+    QLabel* valueLabel = textLabel(value, 14, QFont::DemiBold, valueColor, parent);
+    valueLabel->setObjectName(QLatin1String(objectName));
+    valueLabel->setAccessibleName(name + QStringLiteral(": ") + value);
+    row->addWidget(valueLabel);
+    return row;
+}
+
+} // namespace
+
+UpdateDialog::UpdateDialog(const QWidget* from, UpdateOffer offer)
+    : ui::Dialog(from, QString(), /*dismissible=*/false)
+    , m_offer(std::move(offer)) {
+    setObjectName(QStringLiteral("updateDialog"));
+    QWidget* content = panel();
+    content->setAccessibleName(kTitle);
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(10);
+    QLabel* icon = ui::iconLabel(kSystemUpdateIcon, ui::colors::gold, 26, content);
+    icon->setAccessibleName(kTitle);
+    titleRow->addWidget(icon);
+    QLabel* title = textLabel(kTitle, 19, QFont::DemiBold, Qt::white, content);
+    title->setObjectName(QStringLiteral("updateTitle"));
+    titleRow->addWidget(title, 1);
+    body()->addLayout(titleRow);
+    body()->addSpacing(6);
+
+    body()->addLayout(
+        versionRow(QStringLiteral("Текущая версия"), m_offer.current, Qt::white, "currentVersion", content));
+    body()->addLayout(versionRow(QStringLiteral("Новая версия"), m_offer.version, ui::colors::green,
+                                 "newVersion", content));
+    body()->addSpacing(6);
+
+    m_advice = new QLabel(content);
+    m_advice->setObjectName(QStringLiteral("updateAdvice"));
+    m_advice->setWordWrap(true);
+    m_advice->setTextFormat(Qt::RichText);
+    m_advice->setText(QStringLiteral("<p style=\"line-height: 150%\">%1<br>%2</p>")
+                          .arg(kAdviceFirst.toHtmlEscaped(), kAdviceSecond.toHtmlEscaped()));
+    m_advice->setAccessibleName(kAdviceFirst + QLatin1Char('\n') + kAdviceSecond);
+    m_advice->setFont(ui::textFont(14));
+    m_advice->setStyleSheet(QStringLiteral("color: #CCCCCC; background: transparent;"));
+    body()->addWidget(m_advice);
+
+    m_downloadingText = textLabel(kDownloading, 14, QFont::Normal, QColor(0xCC, 0xCC, 0xCC), content);
+    m_downloadingText->setObjectName(QStringLiteral("updateDownloading"));
+    body()->addWidget(m_downloadingText);
+
+    m_bar = new QProgressBar(content);
+    m_bar->setObjectName(QStringLiteral("updateProgress"));
+    m_bar->setAccessibleName(kDownloading);
+    m_bar->setRange(0, kBarSteps);
+    m_bar->setTextVisible(false);
+    m_bar->setFixedHeight(8);
+    m_bar->setStyleSheet(
+        QStringLiteral("QProgressBar { background: #2A2A2A; border: none; border-radius: 4px; }"
+                       "QProgressBar::chunk { background: %1; border-radius: 4px; }")
+            .arg(ui::css(ui::colors::gold)));
+    body()->addWidget(m_bar);
+
+    m_percent = textLabel(percentText(0), 13, QFont::Normal, ui::colors::grey, content);
+    m_percent->setObjectName(QStringLiteral("updatePercent"));
+    m_percent->setAlignment(Qt::AlignHCenter);
+    body()->addWidget(m_percent);
+
+    m_later = addAction(kLater, false, ui::colors::grey);
+    m_update = addButton(kUpdate, ui::colors::gold);
+    connect(m_update, &QPushButton::clicked, this, [this] {
+        if (!m_downloading)
+            download();
+    });
+    render();
+}
+
+void UpdateDialog::setProgress(double progress) {
+    m_progress = progress;
+    render();
+}
+
+QString UpdateDialog::percentText(double progress) {
+    return QString::number(std::llround(progress * 100.0)) + QLatin1Char('%');
+}
+
+QCoro::Task<void> UpdateDialog::download() {
+    QPointer<UpdateDialog> self = this;
+    m_downloading = true;
+    m_progress = 0;
+    render();
+    const bool started = co_await UpdateService::downloadAndInstall(
+        this, m_offer.downloadUrl,
+        [self](double progress) {
+            if (self)
+                self->setProgress(progress);
+        },
+        m_offer.version);
+    // The program is ending, or the dialog went with its screen.
+    if (started || !self)
+        co_return;
+    m_downloading = false;
+    render();
+}
+
+void UpdateDialog::render() {
+    m_advice->setVisible(!m_downloading);
+    m_downloadingText->setVisible(m_downloading);
+    m_bar->setVisible(m_downloading);
+    m_percent->setVisible(m_downloading);
+    m_later->setVisible(!m_downloading);
+    m_update->setVisible(!m_downloading);
+    m_bar->setValue(static_cast<int>(std::lround(std::clamp(m_progress, 0.0, 1.0) * kBarSteps)));
+    const QString percent = percentText(m_progress);
+    m_percent->setText(percent);
+    m_percent->setAccessibleName(percent);
+}
