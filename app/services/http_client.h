@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkReply>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class QIODevice;
+
+// One HTTP exchange as the services describe it. Every request opens its own connection and
+// closes it when the answer is in: nothing (connection, cookie, redirect) survives between calls.
+struct HttpRequest {
+    QByteArray method = "GET";
+    QUrl url;
+    QByteArray body;        // sent as it is; empty means no body at all
+    QByteArray contentType; // empty: no Content-Type header
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    // Deadline in milliseconds for the whole answer, body included, unless deadlineCoversBody is
+    // false: then it only bounds the wait for the status line and headers.
+    int deadlineMs = 10000;
+    bool deadlineCoversBody = true;
+
+    // A body larger than this ends the exchange as a failure; negative means no limit (use it
+    // only together with a sink).
+    qint64 maxBodyBytes = 4 * 1024 * 1024;
+
+    // When set, the body is written here chunk by chunk instead of being kept in the result.
+    QIODevice* sink = nullptr;
+    // Called after each chunk with the bytes received so far and the announced length (0 when the
+    // answer has no Content-Length).
+    std::function<void(qint64 received, qint64 total)> progress;
+
+    bool followRedirects = false;
+};
+
+struct HttpResult {
+    // The whole request left this process on its connection. When false, the server cannot have
+    // seen it, so a state-changing call may safely be repeated elsewhere.
+    bool sent = false;
+    // QtNetwork sends a request once more on a new connection when the server closed the first
+    // one without answering, and nothing turns that off. More than 1 here means the server may
+    // have seen the request twice, and the answer (if any) belongs to the repeat.
+    int timesSent = 0;
+    bool timedOut = false;
+    bool tooLarge = false;
+    bool cancelled = false;  // aborted by HttpClient::shutdown()
+    bool sinkFailed = false; // the sink refused a write
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorString;
+
+    int status = 0; // 0 when no status line arrived
+    QByteArray contentType;
+    qint64 contentLength = -1;
+    QByteArray body; // empty when a sink took it
+    qint64 bodyBytes = 0;
+
+    // The body read by its charset; textValid is false when the bytes do not decode.
+    QString text;
+    bool textValid = false;
+
+    // A status line and the complete body arrived: the server answered.
+    bool answered() const;
+};
+
+class HttpClient {
+public:
+    static QCoro::Task<HttpResult> send(HttpRequest request);
+
+    // Query text for a URL in which every value is percent-encoded as a query component, so a
+    // value can never add or change keys ("&", "=", "+", "#", "%" and spaces included).
+    static QUrl withQuery(const QUrl& base, const QList<QPair<QString, QString>>& items);
+
+    // The body as text: the charset named by the content type; application/json without one is
+    // UTF-8, anything else without one ISO-8859-1. Returns nullopt when the bytes do not decode.
+    static std::optional<QString> decodeBody(const QByteArray& body, const QByteArray& contentType);
+
+    // Aborts every exchange in flight (their coroutines resume with cancelled = true) and refuses
+    // new ones, so waiting tasks end before the event loop does. The application calls it when it
+    // quits; reopen() lets tests use the client again afterwards.
+    static void shutdown();
+    static void reopen();
+    static int inFlight();
+
+    // Multiplies every deadline; tests shorten the services' fixed time-outs with it.
+    static void setDeadlineScale(double scale);
+    static double deadlineScale();
+};
