@@ -1,4 +1,150 @@
-int main()
-{
-    return 0;
+// vrnt_devnet: three Varnet nodes and the TRON API simulator on 127.0.0.1, for demos and for
+// running the wallet against something real without touching a public network.
+
+#include "devnet/lib/devnet.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    // Only async-signal-safe work here; the event loop picks the byte up.
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+bool installStopSignals() {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return false;
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+std::optional<quint16> parsePort(const QString& text) {
+    bool ok = false;
+    const uint port = text.trimmed().toUInt(&ok);
+    if (!ok || port > 65535)
+        return std::nullopt;
+    return static_cast<quint16>(port);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vrnt_devnet"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Local Varnet nodes and TRON API simulator on 127.0.0.1"));
+    parser.addHelpOption();
+    const QCommandLineOption portsOption(QStringLiteral("ports"),
+                                         QStringLiteral("Ports of the three nodes (0 = any free port)."),
+                                         QStringLiteral("p1,p2,p3"), QStringLiteral("18081,18082,18083"));
+    const QCommandLineOption tronPortOption(QStringLiteral("tron-port"),
+                                            QStringLiteral("Port of the TRON API."), QStringLiteral("port"),
+                                            QStringLiteral("18090"));
+    const QCommandLineOption faucetOption(
+        QStringLiteral("faucet"), QStringLiteral("VRNT given once to every address a node is asked about."),
+        QStringLiteral("amount"), QStringLiteral("0"));
+    const QCommandLineOption faultOption(
+        QStringLiteral("fault"),
+        QStringLiteral(
+            "Make node N (1-3) misbehave: down, hang, slow:MS, status:CODE[:BODY], garbage, truncate, "
+            "drop; append @/path to limit it to one path. Repeatable."),
+        QStringLiteral("N:fault"));
+    const QCommandLineOption stateOption(
+        QStringLiteral("state"), QStringLiteral("Ledger file: loaded at start, written after every change."),
+        QStringLiteral("file"));
+    const QCommandLineOption downloadOption(QStringLiteral("download-url"),
+                                            QStringLiteral("download_url that /version announces."),
+                                            QStringLiteral("url"));
+    const QCommandLineOption appVersionOption(QStringLiteral("app-version"),
+                                              QStringLiteral("app_version that /version announces."),
+                                              QStringLiteral("version"), QStringLiteral("1.0.0"));
+    parser.addOptions({portsOption, tronPortOption, faucetOption, faultOption, stateOption, downloadOption,
+                       appVersionOption});
+    parser.process(app);
+
+    devnet::DevnetOptions options;
+    const QStringList ports = parser.value(portsOption).split(QLatin1Char(','));
+    if (ports.size() != 3) {
+        err << "vrnt_devnet: --ports needs three ports\n";
+        return 2;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<quint16> port = parsePort(ports[i]);
+        if (!port) {
+            err << "vrnt_devnet: not a port: " << ports[i] << "\n";
+            return 2;
+        }
+        options.nodePorts[static_cast<std::size_t>(i)] = *port;
+    }
+    const std::optional<quint16> tronPort = parsePort(parser.value(tronPortOption));
+    if (!tronPort) {
+        err << "vrnt_devnet: not a port: " << parser.value(tronPortOption) << "\n";
+        return 2;
+    }
+    options.tronPort = *tronPort;
+    bool faucetOk = false;
+    options.faucetAmount = parser.value(faucetOption).toDouble(&faucetOk);
+    if (!faucetOk || options.faucetAmount < 0) {
+        err << "vrnt_devnet: not an amount: " << parser.value(faucetOption) << "\n";
+        return 2;
+    }
+    for (const QString& text : parser.values(faultOption)) {
+        bool indexOk = false;
+        const int index = text.section(QLatin1Char(':'), 0, 0).toInt(&indexOk);
+        const std::optional<devnet::Fault> fault = devnet::Fault::parse(text.section(QLatin1Char(':'), 1));
+        if (!indexOk || index < 1 || index > 3 || !fault) {
+            err << "vrnt_devnet: bad --fault " << text << "\n";
+            return 2;
+        }
+        options.faults[static_cast<std::size_t>(index - 1)] = *fault;
+    }
+    options.stateFile = parser.value(stateOption);
+    options.info.downloadUrl = parser.value(downloadOption);
+    options.info.appVersion = parser.value(appVersionOption);
+
+    if (!installStopSignals()) {
+        err << "vrnt_devnet: cannot install signal handlers\n";
+        return 1;
+    }
+    QSocketNotifier stopNotifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, [&] {
+        char byte = 0;
+        [[maybe_unused]] const auto read = ::read(g_signalPipe[0], &byte, 1);
+        out << "vrnt_devnet: stopping\n";
+        out.flush();
+        app.quit();
+    });
+
+    devnet::Devnet net(options);
+    QString error;
+    if (!net.start(&error)) {
+        err << "vrnt_devnet: " << error << "\n";
+        return 1;
+    }
+    const QStringList urls = net.nodeUrls();
+    for (int i = 0; i < urls.size(); ++i)
+        out << "Varnet node " << (i + 1) << " listening on " << urls[i] << "\n";
+    if (net.tron())
+        out << "TRON API listening on " << net.tronUrl() << "\n";
+    out << "VRNT_NODES=" << urls.join(QLatin1Char(',')) << "\n";
+    out.flush();
+    return app.exec();
 }
