@@ -1,11 +1,16 @@
 #include "app/screens/screen_factory_extra.h"
 
+#include "app/screens/screen_lifetime.h"
+#include "app/services/update_service.h"
 #include "app/ui/theme.h"
 #include "app/ui/title_bar.h"
 
-#include <QDebug>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
+
+#include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -47,9 +52,16 @@ QWidget* createTronWalletScreen() {
 }
 
 QCoro::Task<void> checkForUpdateAndOffer(QWidget* home) {
-    Q_UNUSED(home);
-    // No update service yet: the check finds nothing to offer.
-    qInfo().noquote() << QStringLiteral("🔄 Проверка обновлений...");
-    qInfo().noquote() << QStringLiteral("🔄 Результат: null");
-    co_return;
+    QPointer<QWidget> self = home;
+    // Diagnostics for the developer only, straight to standard error whatever Qt's handler does.
+    const auto debugLine = [](const QString& line) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+        std::fflush(stderr);
+    };
+    debugLine(QStringLiteral("🔄 Проверка обновлений..."));
+    const std::optional<UpdateOffer> offer = co_await UpdateService::checkForUpdate();
+    debugLine(QStringLiteral("🔄 Результат: ") + (offer ? offer->toString() : QStringLiteral("null")));
+    if (!offer || !screenIsShown(self))
+        co_return;
+    co_await UpdateService::showUpdateDialog(self, *offer);
 }
