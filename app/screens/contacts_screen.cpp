@@ -187,7 +187,6 @@ QWidget* ContactsScreen::buildCard(const Contact& contact, QWidget* parent) {
     } else {
         card = new ui::Card(parent, ui::colors::surface, ui::colors::border, 1, 14);
     }
-    card->setObjectName(QStringLiteral("contactCard"));
     card->setProperty("contactId", contact.id);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 8, 10);
