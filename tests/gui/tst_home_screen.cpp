@@ -78,7 +78,7 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_keys.isValid());
         SealedStorage::useKeyFileOnly(m_keys.path());
-        HomeScreen::setUpdateCheckDelayMs(0);
+        HomeScreen::setUpdateCheckDelayMs(3600 * 1000); // the update check has tests of its own
     }
     void init() {
         m_devnet.emplace();

@@ -76,7 +76,7 @@ private Q_SLOTS:
         QVERIFY(m_keys.isValid());
         QVERIFY(m_files.isValid());
         SealedStorage::useKeyFileOnly(m_keys.path());
-        HomeScreen::setUpdateCheckDelayMs(0);
+        HomeScreen::setUpdateCheckDelayMs(3600 * 1000); // the update check has tests of its own
     }
     void init() {
         m_devnet.emplace();
