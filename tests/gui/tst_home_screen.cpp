@@ -10,6 +10,7 @@
 #include "app/screens/send_screen.h"
 #include "app/screens/splash_screen.h"
 #include "app/screens/wallets_screen.h"
+#include "app/services/http_client.h"
 #include "app/services/push_notification_service.h"
 #include "app/services/wallet_service.h"
 #include "app/ui/icons.h"
@@ -88,6 +89,9 @@ private Q_SLOTS:
     }
     void cleanup() {
         m_window.reset();
+        // Loads of the closed screens may still be walking the node list; let them end before the
+        // configuration they read is swapped back.
+        QTRY_COMPARE(HttpClient::inFlight(), 0);
         HomeScreen::setRefreshIntervalMs(HomeScreen::kRefreshIntervalMs);
         SplashScreen::setRouteDelay(SplashScreen::kDefaultRouteDelay);
         m_settings.reset();
@@ -292,6 +296,7 @@ private Q_SLOTS:
             QVERIFY(qobject_cast<WalletsScreen*>(m_window->current()));
 
         PushNotificationService::setLastAddress(std::nullopt);
+        QSignalSpy pageChanges(home->findChild<QStackedWidget*>(), &QStackedWidget::currentChanged);
         if (close == u"back"_s)
             QVERIFY(m_window->navigator()->back());
         else
@@ -300,7 +305,7 @@ private Q_SLOTS:
         QCOMPARE(m_window->current(), home);
         // A reload is a full load: it shows the progress indicator and registers the token at once.
         QCOMPARE(PushNotificationService::lastAddress().has_value(), reloads);
-        QCOMPARE(home->isLoading(), reloads);
+        QCOMPARE(pageChanges.count() > 0, reloads);
         QTRY_VERIFY(!home->isLoading());
         QCOMPARE(PushNotificationService::lastAddress().has_value(), reloads);
     }

@@ -6,6 +6,7 @@
 #include "app/screens/home_screen.h"
 #include "app/screens/send_screen.h"
 #include "app/screens/send_screen/scanner_view.h"
+#include "app/services/http_client.h"
 #include "app/services/wallet_service.h"
 #include "app/ui/buttons.h"
 #include "app/ui/qr_view.h"
@@ -86,6 +87,9 @@ private Q_SLOTS:
     }
     void cleanup() {
         m_window.reset();
+        // Loads of the closed screens may still be walking the node list; let them end before the
+        // configuration they read is swapped back.
+        QTRY_COMPARE(HttpClient::inFlight(), 0);
         m_settings.reset();
         m_config.reset();
         m_devnet.reset();
