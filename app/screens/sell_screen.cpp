@@ -298,5 +298,6 @@ QCoro::Task<void> SellScreen::sell() {
                         QStringLiteral(" USDT отправлены на ваш TRON-адрес.\nTxID: ") + answer.txId +
                         QStringLiteral("..."),
                     kSuccessMs);
-    ui::Navigator::of(this)->pop(true);
+    if (ui::Navigator* navigator = ui::Navigator::of(this))
+        navigator->pop(true);
 }

@@ -50,14 +50,15 @@ class TestBuyScreen : public QObject {
     void useDeposit(const QString& address) {
         Config config = m_devnet->config();
         config.depositAddress = address;
+        m_config.reset(); // restore first, so the new one saves the original
         m_config = std::make_unique<ScopedConfig>(config);
     }
 
-    // A buy screen whose wallet check has ended.
+    // The buy screen once its wallet check has ended (nullptr when it never ends).
     static BuyScreen* openLoaded(const gui::TestWindow& window) {
         auto* screen = gui::currentScreen<BuyScreen>(window);
-        if (screen)
-            QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 10000);
+        if (!screen || !QTest::qWaitFor([screen] { return !screen->isLoading(); }, 10000))
+            return nullptr;
         return screen;
     }
 
@@ -113,6 +114,7 @@ private Q_SLOTS:
         QFETCH(QString, result);
         gui::TestWindow window([] { return new BuyScreen; });
         BuyScreen* screen = openLoaded(window);
+        QVERIFY2(screen, "the wallet check never ended");
         QVERIFY(gui::hasText(screen, QStringLiteral("USDT → VRNT")));
         if (reversed) {
             GUI_CLICK(screen, kSwap);
@@ -129,6 +131,7 @@ private Q_SLOTS:
     void swappingEmptiesTheConverter() {
         gui::TestWindow window([] { return new BuyScreen; });
         BuyScreen* screen = openLoaded(window);
+        QVERIFY2(screen, "the wallet check never ended");
         GUI_TYPE(screen, kConverterField, QStringLiteral("15"));
         QVERIFY(gui::hasText(screen, QStringLiteral("150 VRNT")));
         GUI_CLICK(screen, kSwap);
@@ -141,6 +144,7 @@ private Q_SLOTS:
     void withoutAWalletOnlyTheManualWayIsShown() {
         gui::TestWindow window([] { return new BuyScreen; });
         BuyScreen* screen = openLoaded(window);
+        QVERIFY2(screen, "the wallet check never ended");
         QVERIFY(!screen->hasTronWallet());
         QVERIFY(gui::hasText(screen, kInformation));
         QVERIFY(!gui::findButton(screen, kBuy));
@@ -171,6 +175,7 @@ private Q_SLOTS:
     void copyingTheAddress() {
         gui::TestWindow window([] { return new BuyScreen; });
         BuyScreen* screen = openLoaded(window);
+        QVERIFY2(screen, "the wallet check never ended");
         QApplication::clipboard()->clear();
         QWidget* copy = widgetNamed(screen, QStringLiteral("Копировать адрес"));
         QVERIFY(copy);
@@ -201,6 +206,7 @@ private Q_SLOTS:
         storeWallet(20, 50);
         gui::TestWindow window([] { return new BuyScreen; });
         BuyScreen* screen = openLoaded(window);
+        QVERIFY2(screen, "the wallet check never ended");
         GUI_TYPE(screen, kPurchaseField, amount);
         GUI_CLICK(screen, kBuy);
         QVERIFY(!gui::openDialog(screen));
@@ -213,6 +219,7 @@ private Q_SLOTS:
         storeWallet(20, 50);
         gui::TestWindow window([] { return new BuyScreen; });
         BuyScreen* screen = openLoaded(window);
+        QVERIFY2(screen, "the wallet check never ended");
         GUI_TYPE(screen, kPurchaseField, QStringLiteral("10,5"));
         GUI_CLICK(screen, kBuy);
         ui::Dialog* dialog = gui::openDialog(screen);
@@ -242,10 +249,14 @@ private Q_SLOTS:
         const TronWalletRecord record = storeWallet(20, 50);
         gui::TestWindow window([] { return new BuyScreen; });
         BuyScreen* screen = openLoaded(window);
+        QVERIFY2(screen, "the wallet check never ended");
         GUI_TYPE(screen, kPurchaseField, QStringLiteral(" 12 "));
         GUI_CLICK(screen, kBuy);
-        GUI_ANSWER(screen, QStringLiteral("Купить"));
-        QVERIFY(screen->isBuying());
+        QAbstractButton* confirm = gui::findButton(gui::openDialog(screen), QStringLiteral("Купить"));
+        QVERIFY(confirm);
+        confirm->click();
+        // Polled in small steps: a settled loop would see the transfer over before its busy state.
+        QVERIFY(QTest::qWaitFor([&screen] { return screen->isBuying(); }, 5000));
         QVERIFY(!gui::findButton(screen, kBuy)->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(
             window.messageText(),
@@ -263,6 +274,7 @@ private Q_SLOTS:
         storeWallet(20, /*trx=*/0); // no TRX for the transfer's energy
         gui::TestWindow window([] { return new BuyScreen; });
         BuyScreen* screen = openLoaded(window);
+        QVERIFY2(screen, "the wallet check never ended");
         GUI_TYPE(screen, kPurchaseField, QStringLiteral("10"));
         GUI_CLICK(screen, kBuy);
         GUI_ANSWER(screen, QStringLiteral("Купить"));
@@ -279,6 +291,7 @@ private Q_SLOTS:
         SettingsStore::remove(QStringLiteral("tron_wallet_private_key"));
         gui::TestWindow window([] { return new BuyScreen; });
         BuyScreen* screen = openLoaded(window);
+        QVERIFY2(screen, "the wallet check never ended");
         GUI_TYPE(screen, kPurchaseField, QStringLiteral("10"));
         GUI_CLICK(screen, kBuy);
         GUI_ANSWER(screen, QStringLiteral("Купить"));
@@ -293,6 +306,7 @@ private Q_SLOTS:
         storeWallet(20, 50);
         gui::TestWindow window([] { return new BuyScreen; });
         BuyScreen* screen = openLoaded(window);
+        QVERIFY2(screen, "the wallet check never ended");
         QVERIFY(!qrShown(screen));
         QVERIFY(!widgetNamed(screen, QStringLiteral("Копировать адрес")));
         QLabel* notice = gui::findLabel(screen, QStringLiteral("Адрес для покупки не настроен"), true);
@@ -312,12 +326,13 @@ private Q_SLOTS:
             QSKIP("VRNT_SCREENSHOT_DIR not set");
         {
             gui::TestWindow window([] { return new BuyScreen; });
-            openLoaded(window);
+            QVERIFY(openLoaded(window));
             QVERIFY(window.root()->grab().save(QDir(dir).filePath(QStringLiteral("buy_no_wallet.png"))));
         }
         storeWallet(20, 50);
         gui::TestWindow window([] { return new BuyScreen; });
         BuyScreen* screen = openLoaded(window);
+        QVERIFY2(screen, "the wallet check never ended");
         GUI_TYPE(screen, kConverterField, QStringLiteral("1,55"));
         QVERIFY(window.root()->grab().save(QDir(dir).filePath(QStringLiteral("buy_wallet.png"))));
         GUI_TYPE(screen, kPurchaseField, QStringLiteral("10,5"));

@@ -191,8 +191,11 @@ private Q_SLOTS:
         QCOMPARE(usdt->font().weight(), QFont::Bold);
         QVERIFY(gui::hasText(dialog, tron.left(6) + QStringLiteral("...") + tron.right(6)));
 
-        GUI_ANSWER(screen, QStringLiteral("Продать"));
-        QVERIFY(screen->isBusy());
+        QAbstractButton* confirm = gui::findButton(dialog, QStringLiteral("Продать"));
+        QVERIFY(confirm);
+        confirm->click();
+        // Polled in small steps: a settled loop would see the sale over before its busy state.
+        QVERIFY(QTest::qWaitFor([&screen] { return screen->isBusy(); }, 5000));
         QVERIFY(!gui::findButton(screen, kSell)->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 10000);
         QCOMPARE(closed.first().at(1), QVariant(true));
@@ -242,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(fieldText(screen, kAmountField), QStringLiteral("200"));
         QCOMPARE(fieldText(screen, kTronField), tron);
         QVERIFY(gui::findButton(screen, kSell)->isEnabled());
-        QCOMPARE(m_devnet->node(0).requests().size(), 1);
+        QCOMPARE(m_devnet->totalRequests(), 1); // an answer with a status is final
     }
 
     void decliningSendsNothing() {
