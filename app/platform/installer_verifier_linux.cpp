@@ -33,6 +33,12 @@ QString reasonFor(const QByteArray& output) {
     return QStringLiteral("подпись установщика недействительна");
 }
 
+// The coroutine resumes inside the process's own finished signal; deleting it there would pull
+// the object out from under the emission.
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
 InstallerVerdict refused(const QString& reason) {
     return InstallerVerdict{false, reason};
 }
@@ -51,7 +57,7 @@ QCoro::Task<InstallerVerdict> InstallerVerifier::verify(const QString& path) {
     if (!QFileInfo(path).isFile())
         co_return refused(QStringLiteral("файл установщика не найден"));
 
-    auto process = std::make_unique<QProcess>();
+    std::unique_ptr<QProcess, DeleteLater> process(new QProcess);
     process->setProcessChannelMode(QProcess::MergedChannels);
     // Arguments as a list: the path never passes through a shell.
     const QStringList arguments{QStringLiteral("verify"), QStringLiteral("-CAfile"), caFile,

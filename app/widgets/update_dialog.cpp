@@ -123,13 +123,14 @@ QCoro::Task<void> UpdateDialog::download() {
     m_downloading = true;
     m_progress = 0;
     render();
-    const bool started = co_await UpdateService::downloadAndInstall(
-        this, m_offer.downloadUrl,
-        [self](double progress) {
-            if (self)
-                self->setProgress(progress);
-        },
-        m_offer.version);
+    // Arguments as locals: g++ 12 may destroy temporaries in a co_await expression twice.
+    UpdateService::ProgressAction progress = [self](double value) {
+        if (self)
+            self->setProgress(value);
+    };
+    const QString url = m_offer.downloadUrl;
+    const QString version = m_offer.version;
+    const bool started = co_await UpdateService::downloadAndInstall(this, url, std::move(progress), version);
     // The program is ending, or the dialog went with its screen.
     if (started || !self)
         co_return;
@@ -138,6 +139,10 @@ QCoro::Task<void> UpdateDialog::download() {
 }
 
 void UpdateDialog::render() {
+    // A focused button that is hidden hands focus on by itself; give it to the dialog first, so
+    // focus never rests on a widget that is out of view.
+    if (m_downloading && (m_update->hasFocus() || m_later->hasFocus()))
+        setFocus(Qt::OtherFocusReason);
     m_advice->setVisible(!m_downloading);
     m_downloadingText->setVisible(m_downloading);
     m_bar->setVisible(m_downloading);
