@@ -96,7 +96,8 @@ BuyScreen::BuyScreen(QWidget* parent)
     auto line = [content] {
         auto* rule = new QFrame(content);
         rule->setFixedHeight(1);
-        rule->setStyleSheet(QStringLiteral("background: #2A2A2A;"));
+        rule->setObjectName(QStringLiteral("divider"));
+        rule->setStyleSheet(QStringLiteral("QFrame#divider { background: #2A2A2A; border: none; }"));
         return rule;
     };
     dividerRow->addWidget(line(), 1);
@@ -135,8 +136,15 @@ QWidget* BuyScreen::buildAutomaticCard() {
     column->setContentsMargins(18, 16, 18, 18);
     column->setSpacing(10);
     auto* heading = new QHBoxLayout;
-    heading->addWidget(
-        textLabel(QStringLiteral("⚡ Купить автоматически"), card, 16, ui::colors::gold, QFont::Bold), 1);
+    // The emoji takes its own label: with the colour emoji face first, the spaces of the words after
+    // it would be drawn in that face's much wider space.
+    QLabel* bolt = textLabel(QStringLiteral("⚡"), card, 16, ui::colors::gold);
+    bolt->setAccessibleName(QStringLiteral("⚡ Купить автоматически"));
+    heading->addWidget(bolt);
+    QLabel* title =
+        textLabel(QStringLiteral("Купить автоматически"), card, 16, ui::colors::gold, QFont::Bold);
+    title->setWordWrap(false);
+    heading->addWidget(title, 1);
     m_balanceLabel = textLabel(QString(), card, 14, Qt::white, QFont::DemiBold);
     m_balanceLabel->setWordWrap(false);
     heading->addWidget(m_balanceLabel);

@@ -139,7 +139,7 @@ SellScreen::SellScreen(const QString& address, double balance, QWidget* parent)
     m_tronField = new ui::TextField(QString(), content);
     m_tronField->edit()->setAccessibleName(tronLabel);
     m_tronField->setHint(QStringLiteral("T..."));
-    m_tronField->edit()->setFont(ui::monoFont(12));
+    m_tronField->edit()->setFont(ui::monoFont(11));
     QToolButton* paste =
         ui::iconButton(ui::Icon::Paste, QStringLiteral("Вставить"), ui::colors::gold, content, 20);
     connect(paste, &QToolButton::clicked, this, &SellScreen::pasteAddress);
@@ -192,14 +192,14 @@ QCoro::Task<void> SellScreen::loadSavedTronAddress() {
         co_return;
     m_savedTronAddress = saved;
     m_useMyAddress = true;
-    m_tronField->setText(*saved);
+    showTronAddress(*saved);
     render();
 }
 
 void SellScreen::toggleOwnAddress() {
     m_useMyAddress = !m_useMyAddress;
     if (m_useMyAddress)
-        m_tronField->setText(m_savedTronAddress.value_or(QString()));
+        showTronAddress(m_savedTronAddress.value_or(QString()));
     else
         m_tronField->edit()->clear();
     render();
@@ -209,7 +209,12 @@ void SellScreen::pasteAddress() {
     const QString text = QApplication::clipboard()->text();
     if (text.isEmpty())
         return;
-    m_tronField->setText(text.trimmed());
+    showTronAddress(text.trimmed());
+}
+
+void SellScreen::showTronAddress(const QString& address) {
+    m_tronField->setText(address);
+    m_tronField->edit()->setCursorPosition(0); // an address is checked from its beginning
 }
 
 void SellScreen::updatePreview() {

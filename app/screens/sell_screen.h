@@ -27,6 +27,7 @@ private:
     QCoro::Task<void> loadSavedTronAddress();
     void toggleOwnAddress();
     void pasteAddress();
+    void showTronAddress(const QString& address);
     void updatePreview();
     QCoro::Task<void> sell();
     QCoro::Task<bool> confirmSale(double amount, double usdt, const QString& tronAddress);

@@ -3,6 +3,7 @@
 #include "app/screens/buy_screen.h"
 #include "app/services/tron_wallet_service.h"
 #include "app/ui/qr_view.h"
+#include "app/ui/theme.h"
 #include "devnet/lib/tron_simulator.h"
 #include "tests/common/devnet_fixture.h"
 #include "tests/common/gui_helpers.h"
@@ -12,6 +13,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 
 #include <algorithm>
@@ -166,7 +168,7 @@ private Q_SLOTS:
         QVERIFY(!gui::findButton(screen, kBuy));
         QVERIFY(!gui::hasText(screen, kInformation));
         QTRY_VERIFY(!screen->isLoading());
-        QVERIFY(gui::hasText(screen, QStringLiteral("⚡ Купить автоматически")));
+        QVERIFY(gui::hasText(screen, QStringLiteral("Купить автоматически")));
         QVERIFY(gui::hasText(screen, QStringLiteral("25.50 USDT")));
         QVERIFY(gui::findButton(screen, kBuy));
         QVERIFY(!gui::hasText(screen, kInformation));
@@ -324,6 +326,7 @@ private Q_SLOTS:
         const QString dir = qEnvironmentVariable("VRNT_SCREENSHOT_DIR");
         if (dir.isEmpty())
             QSKIP("VRNT_SCREENSHOT_DIR not set");
+        ui::Theme::apply(*qApp); // the look the program has; the other cases do not depend on it
         {
             gui::TestWindow window([] { return new BuyScreen; });
             QVERIFY(openLoaded(window));
@@ -335,6 +338,9 @@ private Q_SLOTS:
         QVERIFY2(screen, "the wallet check never ended");
         GUI_TYPE(screen, kConverterField, QStringLiteral("1,55"));
         QVERIFY(window.root()->grab().save(QDir(dir).filePath(QStringLiteral("buy_wallet.png"))));
+        auto* scroll = screen->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QVERIFY(scroll->widget()->grab().save(QDir(dir).filePath(QStringLiteral("buy_wallet_full.png"))));
         GUI_TYPE(screen, kPurchaseField, QStringLiteral("10,5"));
         GUI_CLICK(screen, kBuy);
         gui::settle();

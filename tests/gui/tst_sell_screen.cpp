@@ -1,6 +1,7 @@
 #include "app/platform/sealed_storage.h"
 #include "app/screens/sell_screen.h"
 #include "app/services/tron_wallet_service.h"
+#include "app/ui/theme.h"
 #include "devnet/lib/ledger.h"
 #include "devnet/lib/tron_simulator.h"
 #include "devnet/lib/varnet_node.h"
@@ -267,6 +268,7 @@ private Q_SLOTS:
         const QString dir = qEnvironmentVariable("VRNT_SCREENSHOT_DIR");
         if (dir.isEmpty())
             QSKIP("VRNT_SCREENSHOT_DIR not set");
+        ui::Theme::apply(*qApp); // the look the program has; the other cases do not depend on it
         storeTronWallet();
         gui::TestWindow window([] { return new QWidget; });
         QPointer<SellScreen> screen = openSell(window, DevnetFixture::address(1), 1234.5);
