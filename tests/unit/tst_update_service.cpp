@@ -1,0 +1,475 @@
+// The update service against loopback servers: the version rule, the update document check,
+// and the download with its signature check before anything is started.
+#include "app/platform/installer_verifier.h"
+#include "app/services/http_client.h"
+#include "app/services/update_service.h"
+#include "app/ui/theme.h"
+#include "tests/common/devnet_fixture.h"
+#include "tests/common/gui_helpers.h"
+#include "tests/common/test_env.h"
+#include "tests/unit/tst_update_fixtures.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace update_test;
+
+namespace {
+
+const QByteArray kOfferDocument = R"({"app_version":"1.2.0","download_url":"http://127.0.0.1:9/setup.exe"})";
+
+Config configWithUpdateUrl(const QString& url, const QString& caFile = {}) {
+    Config config = Config::current();
+    config.updateUrl = url;
+    config.updateCaFile = caFile;
+    return config;
+}
+
+// Points the user's temporary directory somewhere private for the life of the object.
+class ScopedTempDir {
+public:
+    ScopedTempDir()
+        : m_saved(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", m_dir.path().toLocal8Bit());
+    }
+    ~ScopedTempDir() {
+        if (m_saved.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_saved);
+    }
+    QString path() const { return QDir(m_dir.path()).canonicalPath(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_saved;
+};
+
+// What a download started and ended, instead of running anything.
+struct Recorder {
+    Recorder() {
+        UpdateService::setLauncher([this](const QString& path, QString* error) {
+            launched << path;
+            if (!launchSucceeds && error)
+                *error = u"не удалось запустить установщик"_s;
+            return launchSucceeds;
+        });
+        UpdateService::setQuitHandler([this] { ++quits; });
+    }
+    ~Recorder() {
+        UpdateService::setLauncher({});
+        UpdateService::setQuitHandler({});
+    }
+    QStringList launched;
+    int quits = 0;
+    bool launchSucceeds = true;
+};
+
+QWidget* emptyScreen() {
+    return new QWidget;
+}
+
+enum class Payload { Signed, Unsigned, Tampered, ErrorPage };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Payload)
+
+class TestUpdateService : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void isNewer_data();
+    void isNewer();
+    void installerFileName_data();
+    void installerFileName();
+
+    void checkReadsTheDocument_data();
+    void checkReadsTheDocument();
+    void checkAsksOnlyTheFirstNode();
+    void checkGivesUpAfterItsDeadline();
+    void offerTextForTheLog();
+
+    void downloadVerifiesBeforeStarting_data();
+    void downloadVerifiesBeforeStarting();
+    void downloadReportsProgressOnlyWithALength_data();
+    void downloadReportsProgressOnlyWithALength();
+    void versionCannotLeaveTheTemporaryDirectory();
+    void downloadFailuresShowTheMessage_data();
+    void downloadFailuresShowTheMessage();
+    void missingVerifierRefuses();
+    void failedStartDoesNotQuit();
+    void startDetachedRunsTheFileWithoutArguments();
+
+private:
+    // Serves the payload at "/setup.exe" and runs downloadAndInstall over a test window.
+    struct Run {
+        bool started = false;
+        QString message;
+        QColor messageColor;
+    };
+    Run download(LoopbackServer& server, const QString& version, QList<double>* progress = nullptr);
+
+    SigningKit m_kit;
+    QByteArray m_unsigned;
+    QByteArray m_signed;
+};
+
+void TestUpdateService::initTestCase() {
+    QString error;
+    QVERIFY2(m_kit.create(&error), qPrintable(error));
+    m_unsigned = minimalPe();
+    m_signed = m_kit.sign(m_unsigned, &error);
+    QVERIFY2(!m_signed.isEmpty(), qPrintable(error));
+}
+
+void TestUpdateService::cleanup() {
+    InstallerVerifier::setVerifierProgram({});
+    HttpClient::reopen();
+}
+
+void TestUpdateService::isNewer_data() {
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<bool>("newer");
+    QTest::newRow("patch") << u"1.0.1"_s << true;
+    QTest::newRow("minor, two pieces") << u"1.1"_s << true;
+    QTest::newRow("major, one piece") << u"2"_s << true;
+    QTest::newRow("same") << u"1.0.0"_s << false;
+    QTest::newRow("same, two pieces") << u"1.0"_s << false;
+    QTest::newRow("older") << u"0.9.9"_s << false;
+    QTest::newRow("fourth piece ignored") << u"1.0.0.5"_s << false;
+    QTest::newRow("suffix makes the piece 0") << u"1.0.0-beta"_s << false;
+    QTest::newRow("letter piece is 0, third decides") << u"1.a.1"_s << true;
+    QTest::newRow("white space and signs") << u" 1 . +0 .\t2 "_s << true;
+    QTest::newRow("negative piece") << u"1.-1.9"_s << false;
+    QTest::newRow("too large is not a number") << u"1.0.99999999999999999999"_s << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("no digits") << u"new"_s << false;
+}
+
+void TestUpdateService::isNewer() {
+    QFETCH(QString, offered);
+    QFETCH(bool, newer);
+    QCOMPARE(UpdateService::isNewer(offered), newer);
+}
+
+void TestUpdateService::installerFileName_data() {
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << u"1.2.0"_s << u"vrnt_wallet_1.2.0_setup.exe"_s;
+    QTest::newRow("kept characters") << u"2.0-rc_1+b7"_s << u"vrnt_wallet_2.0-rc_1+b7_setup.exe"_s;
+    QTest::newRow("parent directories") << u"../../x"_s << u"vrnt_wallet_.._.._x_setup.exe"_s;
+    QTest::newRow("separators and drive") << u"C:\\a/b c"_s << u"vrnt_wallet_C__a_b_c_setup.exe"_s;
+}
+
+void TestUpdateService::installerFileName() {
+    QFETCH(QString, version);
+    QFETCH(QString, name);
+    QCOMPARE(UpdateService::installerFileName(version), name);
+}
+
+void TestUpdateService::checkReadsTheDocument_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("offered"); // empty: no offer
+
+    QTest::newRow("newer") << 200 << kOfferDocument << u"1.2.0"_s;
+    QTest::newRow("other keys ignored")
+        << 200
+        << QByteArray(R"({"version":"9","app_version":"1.0.1","download_url":"http://h/x","chain":"Varnet"})")
+        << u"1.0.1"_s;
+    QTest::newRow("same version") << 200
+                                  << QByteArray(R"({"app_version":"1.0.0","download_url":"http://h/x"})")
+                                  << QString();
+    QTest::newRow("older version") << 200
+                                   << QByteArray(R"({"app_version":"0.9","download_url":"http://h/x"})")
+                                   << QString();
+    QTest::newRow("download_url missing") << 200 << QByteArray(R"({"app_version":"2.0.0"})") << QString();
+    QTest::newRow("download_url empty")
+        << 200 << QByteArray(R"({"app_version":"2.0.0","download_url":""})") << QString();
+    QTest::newRow("download_url null")
+        << 200 << QByteArray(R"({"app_version":"2.0.0","download_url":null})") << QString();
+    QTest::newRow("app_version missing")
+        << 200 << QByteArray(R"({"download_url":"http://h/x"})") << QString();
+    QTest::newRow("app_version a number")
+        << 200 << QByteArray(R"({"app_version":2,"download_url":"http://h/x"})") << QString();
+    QTest::newRow("download_url an object")
+        << 200 << QByteArray(R"({"app_version":"2.0.0","download_url":{"u":"http://h/x"}})") << QString();
+    QTest::newRow("array body") << 200
+                                << QByteArray(R"([{"app_version":"2.0.0","download_url":"http://h/x"}])")
+                                << QString();
+    QTest::newRow("string body") << 200 << QByteArray(R"("2.0.0")") << QString();
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>2.0.0</html>") << QString();
+    QTest::newRow("500 with a document") << 500 << kOfferDocument << QString();
+    QTest::newRow("404") << 404 << kOfferDocument << QString();
+}
+
+void TestUpdateService::checkReadsTheDocument() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, offered);
+    LoopbackServer server;
+    server.set("/doc", json(body, status));
+    ScopedConfig config(configWithUpdateUrl(server.url("/doc")));
+
+    const std::optional<UpdateOffer> offer = QCoro::waitFor(UpdateService::checkForUpdate());
+    QCOMPARE(server.hits("/doc"), 1);
+    QCOMPARE(offer.has_value(), !offered.isEmpty());
+    if (offer) {
+        QCOMPARE(offer->version, offered);
+        QVERIFY(offer->downloadUrl.startsWith(u"http://"_s));
+        QCOMPARE(offer->current, u"1.0.0"_s);
+    }
+}
+
+void TestUpdateService::checkAsksOnlyTheFirstNode() {
+    DevnetFixture fx;
+    devnet::NodeInfo info;
+    info.appVersion = u"1.1.0"_s;
+    info.downloadUrl = u"http://127.0.0.1:9/vrnt_setup.exe"_s;
+    for (int i = 0; i < 3; ++i)
+        fx.node(i).setInfo(info);
+    Config config = fx.config();
+    config.updateUrl.clear(); // the default: first node + "/version"
+    ScopedConfig scoped(config);
+
+    const std::optional<UpdateOffer> offer = QCoro::waitFor(UpdateService::checkForUpdate());
+    QVERIFY(offer);
+    QCOMPARE(offer->version, u"1.1.0"_s);
+    QCOMPARE(offer->downloadUrl, info.downloadUrl);
+    QCOMPARE(fx.node(0).requestCount(u"/version"_s), 1);
+
+    // No failover: a first node that is down means no offer, and the others are not asked.
+    fx.node(0).setFault(devnet::Fault::down());
+    QVERIFY(!QCoro::waitFor(UpdateService::checkForUpdate()));
+    QCOMPARE(fx.node(1).requestCount(u"/version"_s) + fx.node(2).requestCount(u"/version"_s), 0);
+}
+
+void TestUpdateService::checkGivesUpAfterItsDeadline() {
+    LoopbackServer server;
+    CannedAnswer never;
+    never.hang = true;
+    server.set("/doc", never);
+    ScopedConfig config(configWithUpdateUrl(server.url("/doc")));
+    ScopedDeadlineScale fast(0.005); // 10 s -> 50 ms
+
+    QVERIFY(!QCoro::waitFor(UpdateService::checkForUpdate()));
+    QCOMPARE(server.hits("/doc"), 1);
+}
+
+void TestUpdateService::offerTextForTheLog() {
+    const UpdateOffer offer{u"1.2.0"_s, u"http://h/s.exe"_s, u"1.0.0"_s};
+    QCOMPARE(offer.toString(), u"{version: 1.2.0, download_url: http://h/s.exe, current: 1.0.0}"_s);
+}
+
+TestUpdateService::Run TestUpdateService::download(LoopbackServer& server, const QString& version,
+                                                   QList<double>* progress) {
+    gui::TestWindow window(&emptyScreen);
+    Run run;
+    run.started = QCoro::waitFor(UpdateService::downloadAndInstall(
+        window.root(), server.url("/setup.exe"),
+        [progress](double value) {
+            if (progress)
+                *progress << value;
+        },
+        version));
+    run.message = window.messageText();
+    run.messageColor = window.messageColor();
+    return run;
+}
+
+void TestUpdateService::downloadVerifiesBeforeStarting_data() {
+    QTest::addColumn<Payload>("payload");
+    QTest::addColumn<bool>("trustTestCa");
+    QTest::addColumn<QString>("refusal"); // empty: started
+
+    QTest::newRow("signed by the configured CA") << Payload::Signed << true << QString();
+    QTest::newRow("unsigned") << Payload::Unsigned << true << u"установщик не подписан"_s;
+    QTest::newRow("signed, one byte changed")
+        << Payload::Tampered << true << u"подпись установщика не совпадает с его содержимым"_s;
+    QTest::newRow("signed, CA not trusted")
+        << Payload::Signed << false << u"подпись установщика не заверена доверенным центром"_s;
+    QTest::newRow("error page") << Payload::ErrorPage << true << u"файл не является установщиком Windows"_s;
+}
+
+void TestUpdateService::downloadVerifiesBeforeStarting() {
+    QFETCH(Payload, payload);
+    QFETCH(bool, trustTestCa);
+    QFETCH(QString, refusal);
+    ScopedTempDir temp;
+    Recorder recorder;
+    ScopedConfig config(configWithUpdateUrl({}, trustTestCa ? m_kit.caFile() : QString()));
+
+    QByteArray body = payload == Payload::Unsigned ? m_unsigned : m_signed;
+    if (payload == Payload::Tampered)
+        body[0x300] = static_cast<char>(body.at(0x300) ^ 0x01); // inside the signed code section
+    LoopbackServer server;
+    server.set("/setup.exe", payload == Payload::ErrorPage ? answer(404, "<h1>Not Found</h1>", "text/html")
+                                                           : answer(200, body, "application/octet-stream"));
+
+    const Run run = download(server, u"1.2.0"_s);
+    const QString path = temp.path() + u"/vrnt_wallet_1.2.0_setup.exe"_s;
+    QVERIFY2(QFileInfo::exists(path), "the download stays in the temporary directory");
+    if (refusal.isEmpty()) {
+        QVERIFY(run.started);
+        QCOMPARE(recorder.launched, QStringList{path});
+        QCOMPARE(recorder.quits, 1);
+        QCOMPARE(run.message, QString());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), body);
+    } else {
+        QVERIFY(!run.started);
+        QCOMPARE(recorder.launched, QStringList());
+        QCOMPARE(recorder.quits, 0);
+        QCOMPARE(run.message, UpdateService::kErrorPrefix + refusal);
+        QCOMPARE(run.messageColor, ui::colors::errorBar);
+    }
+}
+
+void TestUpdateService::downloadReportsProgressOnlyWithALength_data() {
+    QTest::addColumn<bool>("withLength");
+    QTest::newRow("with Content-Length") << true;
+    QTest::newRow("without Content-Length") << false;
+}
+
+void TestUpdateService::downloadReportsProgressOnlyWithALength() {
+    QFETCH(bool, withLength);
+    ScopedTempDir temp;
+    Recorder recorder;
+    ScopedConfig config(configWithUpdateUrl({}, m_kit.caFile()));
+    // Large enough to arrive in several pieces.
+    QString error;
+    const QByteArray big = m_kit.sign(minimalPe(2 * 1024 * 1024), &error);
+    QVERIFY2(!big.isEmpty(), qPrintable(error));
+    LoopbackServer server;
+    server.set("/setup.exe", answer(200, big, "application/octet-stream", withLength));
+
+    QList<double> progress;
+    const Run run = download(server, u"1.2.0"_s, &progress);
+    QVERIFY2(run.started, qPrintable(run.message));
+    if (!withLength) {
+        QCOMPARE(progress, QList<double>());
+        return;
+    }
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last(), 1.0);
+    for (qsizetype i = 0; i < progress.size(); ++i) {
+        QVERIFY(progress.at(i) > 0 && progress.at(i) <= 1.0);
+        if (i > 0)
+            QVERIFY(progress.at(i) > progress.at(i - 1));
+    }
+}
+
+void TestUpdateService::versionCannotLeaveTheTemporaryDirectory() {
+    ScopedTempDir temp;
+    Recorder recorder;
+    ScopedConfig config(configWithUpdateUrl({}, m_kit.caFile()));
+    LoopbackServer server;
+    server.set("/setup.exe", answer(200, m_signed, "application/octet-stream"));
+
+    const Run run = download(server, u"../../x"_s);
+    QVERIFY2(run.started, qPrintable(run.message));
+    QCOMPARE(recorder.launched.size(), 1);
+    const QFileInfo launched(recorder.launched.first());
+    QCOMPARE(launched.absoluteDir().canonicalPath(), temp.path());
+    QCOMPARE(launched.fileName(), u"vrnt_wallet_.._.._x_setup.exe"_s);
+    QVERIFY(launched.exists());
+}
+
+void TestUpdateService::downloadFailuresShowTheMessage_data() {
+    QTest::addColumn<QString>("url"); // "%1": the server's base URL
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("malformed URL") << u"not a url"_s << u"неверный адрес загрузки: not a url"_s;
+    QTest::newRow("no answer begins") << u"%1/hang"_s << u"сервер не ответил вовремя"_s;
+    QTest::newRow("body cut short") << u"%1/short"_s << QString(); // Qt's own wording
+}
+
+void TestUpdateService::downloadFailuresShowTheMessage() {
+    QFETCH(QString, url);
+    QFETCH(QString, reason);
+    ScopedTempDir temp;
+    Recorder recorder;
+    ScopedConfig config(configWithUpdateUrl({}, m_kit.caFile()));
+    ScopedDeadlineScale fast(0.0001); // 600 s -> 60 ms for the answer to begin
+    LoopbackServer server;
+    CannedAnswer never;
+    never.hang = true;
+    server.set("/hang", never);
+    CannedAnswer cut = answer(200, m_signed, "application/octet-stream");
+    cut.sendBytes = 100;
+    server.set("/short", cut);
+
+    gui::TestWindow window(&emptyScreen);
+    auto task = UpdateService::downloadAndInstall(
+        window.root(), url.contains(u"%1"_s) ? url.arg(server.url({})) : url, {}, u"1.2.0"_s);
+    if (url.endsWith(u"/short"_s)) {
+        // Headers arrived, so the answer deadline no longer applies; the body simply stops.
+        QTRY_COMPARE(server.hits("/short"), 1);
+        QTest::qWait(100);
+        server.releaseHeld();
+    }
+    QVERIFY(!QCoro::waitFor(std::move(task)));
+    QCOMPARE(recorder.launched, QStringList());
+    QVERIFY2(window.messageText().startsWith(UpdateService::kErrorPrefix), qPrintable(window.messageText()));
+    if (!reason.isEmpty())
+        QCOMPARE(window.messageText(), UpdateService::kErrorPrefix + reason);
+}
+
+void TestUpdateService::missingVerifierRefuses() {
+    ScopedTempDir temp;
+    Recorder recorder;
+    ScopedConfig config(configWithUpdateUrl({}, m_kit.caFile()));
+    InstallerVerifier::setVerifierProgram(u"osslsigncode-not-installed"_s);
+    LoopbackServer server;
+    server.set("/setup.exe", answer(200, m_signed, "application/octet-stream"));
+
+    const Run run = download(server, u"1.2.0"_s);
+    QVERIFY(!run.started);
+    QCOMPARE(recorder.launched, QStringList());
+    QCOMPARE(run.message,
+             UpdateService::kErrorPrefix + u"подпись установщика нечем проверить (нет osslsigncode)"_s);
+}
+
+void TestUpdateService::failedStartDoesNotQuit() {
+    ScopedTempDir temp;
+    Recorder recorder;
+    recorder.launchSucceeds = false;
+    ScopedConfig config(configWithUpdateUrl({}, m_kit.caFile()));
+    LoopbackServer server;
+    server.set("/setup.exe", answer(200, m_signed, "application/octet-stream"));
+
+    const Run run = download(server, u"1.2.0"_s);
+    QVERIFY(!run.started);
+    QCOMPARE(recorder.launched.size(), 1);
+    QCOMPARE(recorder.quits, 0);
+    QCOMPARE(run.message, UpdateService::kErrorPrefix + u"не удалось запустить установщик"_s);
+}
+
+void TestUpdateService::startDetachedRunsTheFileWithoutArguments() {
+    ScopedTempDir temp;
+    const QString script = temp.path() + u"/vrnt_wallet_9_setup.exe"_s;
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\necho \"$#\" > \"$0.ran\"\n");
+    file.close();
+    QVERIFY(!(QFileInfo(script).permissions() & QFileDevice::ExeOwner));
+
+    QString error;
+    QVERIFY2(InstallerVerifier::startDetached(script, &error), qPrintable(error));
+    QVERIFY(QFileInfo(script).permissions() & QFileDevice::ExeOwner);
+    QFile ran(script + u".ran"_s);
+    QTRY_VERIFY(ran.exists() && ran.size() > 0);
+    QVERIFY(ran.open(QIODevice::ReadOnly));
+    QCOMPARE(ran.readAll().trimmed(), QByteArray("0"));
+}
+
+QTEST_MAIN(TestUpdateService)
+#include "tst_update_service.moc"
