@@ -139,7 +139,10 @@ SellScreen::SellScreen(const QString& address, double balance, QWidget* parent)
     m_tronField = new ui::TextField(QString(), content);
     m_tronField->edit()->setAccessibleName(tronLabel);
     m_tronField->setHint(QStringLiteral("T..."));
-    m_tronField->edit()->setFont(ui::monoFont(11));
+    m_tronField->edit()->setFont(ui::monoFont(12));
+    // The application's style sheet sets the size of every field, which outweighs setFont.
+    m_tronField->edit()->setStyleSheet(
+        QStringLiteral("QLineEdit { font-family: '%1'; font-size: 12px; }").arg(ui::monoFont(12).family()));
     QToolButton* paste =
         ui::iconButton(ui::Icon::Paste, QStringLiteral("Вставить"), ui::colors::gold, content, 20);
     connect(paste, &QToolButton::clicked, this, &SellScreen::pasteAddress);
