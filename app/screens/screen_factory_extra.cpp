@@ -1,54 +1,31 @@
 #include "app/screens/screen_factory_extra.h"
 
+#include "app/screens/buy_screen.h"
+#include "app/screens/history_screen.h"
 #include "app/screens/screen_lifetime.h"
+#include "app/screens/sell_screen.h"
+#include "app/screens/tron_wallet_screen.h"
 #include "app/services/update_service.h"
-#include "app/ui/theme.h"
-#include "app/ui/title_bar.h"
 
-#include <QLabel>
 #include <QPointer>
-#include <QVBoxLayout>
 
 #include <cstdio>
 #include <optional>
 
-namespace {
-
-// A stand-in for a screen that does not exist yet: its title, the back arrow and "Скоро".
-QWidget* placeholderScreen(const QString& title) {
-    auto* screen = new QWidget;
-    screen->setObjectName(QStringLiteral("placeholderScreen"));
-    screen->setProperty("placeholderTitle", title);
-    auto* layout = new QVBoxLayout(screen);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ui::TitleBar(title, screen));
-    auto* soon = new QLabel(QStringLiteral("Скоро"), screen);
-    soon->setAlignment(Qt::AlignCenter);
-    soon->setFont(ui::textFont(16));
-    soon->setStyleSheet(QStringLiteral("color: #888888;"));
-    layout->addWidget(soon, 1);
-    return screen;
-}
-
-} // namespace
-
 QWidget* createBuyScreen() {
-    return placeholderScreen(QStringLiteral("Купить VRNT"));
+    return new BuyScreen;
 }
 
 QWidget* createSellScreen(const QString& address, double balance) {
-    Q_UNUSED(address);
-    Q_UNUSED(balance);
-    return placeholderScreen(QStringLiteral("Продать VRNT"));
+    return new SellScreen(address, balance);
 }
 
 QWidget* createHistoryScreen(const QString& address) {
-    Q_UNUSED(address);
-    return placeholderScreen(QStringLiteral("История"));
+    return new HistoryScreen(address);
 }
 
 QWidget* createTronWalletScreen() {
-    return placeholderScreen(QStringLiteral("TRON-кошелёк"));
+    return new TronWalletScreen;
 }
 
 QCoro::Task<void> checkForUpdateAndOffer(QWidget* home) {
