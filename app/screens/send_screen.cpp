@@ -39,7 +39,7 @@ public:
         name->setStyleSheet(QStringLiteral("color: #888888; background: transparent;"));
         auto* shown = new QLabel(value, this);
         shown->setObjectName(QStringLiteral("confirmValue"));
-        shown->setAccessibleName(label);
+        shown->setAccessibleDescription(label);
         shown->setFont(ui::textFont(14, highlight ? QFont::DemiBold : QFont::Normal));
         shown->setStyleSheet(highlight ? QStringLiteral("color: #D4AF37; background: transparent;")
                                        : QStringLiteral("color: #FFFFFF; background: transparent;"));

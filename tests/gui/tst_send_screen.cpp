@@ -47,7 +47,7 @@ ui::TextField* field(const QWidget* screen, const QString& label) {
 
 QString confirmValue(const QWidget* dialog, const QString& label) {
     for (const QLabel* value : dialog->findChildren<QLabel*>(u"confirmValue"_s)) {
-        if (value->accessibleName() == label)
+        if (value->accessibleDescription() == label)
             return value->text();
     }
     return u"<no row %1>"_s.arg(label);

@@ -1,0 +1,7 @@
+# The end-to-end run of the real program against the real devnet on a private X server, driven
+# through the wallet's accessible names. Screenshots: <build>/e2e/screenshots.
+add_test(NAME e2e_wallet
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run_e2e.sh $<TARGET_FILE:vrnt_wallet> $<TARGET_FILE:vrnt_devnet>
+            ${CMAKE_BINARY_DIR}/e2e)
+set_tests_properties(e2e_wallet PROPERTIES LABELS "e2e" TIMEOUT 300 SKIP_RETURN_CODE 77
+    RUN_SERIAL TRUE)
