@@ -1,6 +1,7 @@
 // The application shell with fake facilities: window settings, tray set-up, close to tray, the
 // tray menu, and the mend for desktops without a notification area.
 
+#include "app/screens/splash_screen.h"
 #include "app/ui/navigator.h"
 #include "app/ui/root_view.h"
 #include "app/varnet_app.h"
@@ -82,7 +83,7 @@ private Q_SLOTS:
         ui::Navigator* navigator = m_app->rootView()->navigator();
         QCOMPARE(navigator->depth(), 1);
         QVERIFY(navigator->current());
-        QVERIFY2(navigator->current()->findChild<QLabel*>(), "the root route shows nothing");
+        QVERIFY2(qobject_cast<SplashScreen*>(navigator->current()), "the first screen is the splash screen");
     }
 
     void closeHidesToTrayWithSoundAndNotification() {

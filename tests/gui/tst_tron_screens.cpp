@@ -1,0 +1,229 @@
+#include "app/platform/sealed_storage.h"
+#include "app/platform/settings_store.h"
+#include "app/screens/tron_send_screen.h"
+#include "app/screens/tron_wallet_screen.h"
+#include "app/services/tron_wallet_service.h"
+#include "devnet/lib/tron_simulator.h"
+#include "tests/common/devnet_fixture.h"
+#include "tests/common/gui_helpers.h"
+#include "tests/common/test_env.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+constexpr qint64 kUnitsPerUsdt = 1'000'000;
+// A valid address of the simulator's chain that no test owns.
+const QString kRecipient = QStringLiteral("TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t");
+
+} // namespace
+
+class TestTronScreens : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_keys;
+    std::unique_ptr<ScopedSettings> m_settings;
+    std::unique_ptr<DevnetFixture> m_devnet;
+    std::unique_ptr<ScopedConfig> m_config;
+
+    devnet::TronChain& chain() { return m_devnet->net().tron()->chain(); }
+
+    // Stores a TRON wallet made from a fresh phrase, the way the wallet screen does.
+    TronWalletRecord storeWallet(double usdt, double trx) {
+        const TronWalletRecord record = TronWalletService::createWallet();
+        TronWalletService::saveWalletSync(record.mnemonic, record.address, record.privateKey);
+        chain().setUsdtUnits(record.address, static_cast<qint64>(usdt * kUnitsPerUsdt));
+        chain().setTrxSun(record.address, static_cast<qint64>(trx * 1'000'000));
+        return record;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { SealedStorage::useKeyFileOnly(m_keys.path()); }
+
+    void init() {
+        m_settings = std::make_unique<ScopedSettings>();
+        m_devnet = std::make_unique<DevnetFixture>();
+        m_config = std::make_unique<ScopedConfig>(m_devnet->config());
+    }
+
+    void cleanup() {
+        m_config.reset();
+        m_devnet.reset();
+        m_settings.reset();
+    }
+
+    void creatingAWalletShowsThePhraseOnceAndThenTheWalletView() {
+        gui::TestWindow window([] { return new TronWalletScreen; });
+        auto* screen = gui::currentScreen<TronWalletScreen>(window);
+        QTRY_VERIFY(gui::hasText(screen, QStringLiteral("У вас нет TRON-кошелька")));
+        QVERIFY(!gui::findButton(screen, QStringLiteral("Обновить"))); // no refresh without a wallet
+
+        GUI_CLICK(screen, QStringLiteral("Создать TRON-кошелёк"));
+        QVERIFY(gui::openDialog(screen));
+        GUI_ANSWER(screen, QStringLiteral("Отмена"));
+        QVERIFY(!TronWalletService::hasWalletSync());
+
+        GUI_CLICK(screen, QStringLiteral("Создать TRON-кошелёк"));
+        GUI_ANSWER(screen, QStringLiteral("Создать"));
+        ui::Dialog* phrase = gui::openDialog(screen);
+        QVERIFY(phrase);
+        QVERIFY2(TronWalletService::hasWalletSync(), "the wallet is stored before the phrase is shown");
+        QVERIFY(gui::hasText(phrase, QStringLiteral("1. "), true));
+        QVERIFY(gui::hasText(phrase, QStringLiteral("12. "), true));
+
+        QTest::keyClick(phrase, Qt::Key_Escape); // not dismissible
+        gui::settle();
+        QCOMPARE(gui::openDialog(screen), phrase);
+
+        GUI_ANSWER(screen, QStringLiteral("Копировать"));
+        QCOMPARE(gui::openDialog(screen), phrase); // copying leaves it open
+        const QStringList words = QApplication::clipboard()->text().split(QLatin1Char(' '));
+        QCOMPARE(words.size(), 12);
+        QCOMPARE(window.messageText(), QStringLiteral("Сид-фраза скопирована"));
+
+        GUI_ANSWER(screen, QStringLiteral("Я сохранил"));
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(screen->address(), TronWalletService::getAddressSync().value());
+        QVERIFY(gui::hasText(screen, QStringLiteral("0.00")));
+        QVERIFY(gui::hasText(screen, screen->address()));
+        QVERIFY2(!gui::hasText(screen, words.first() + QLatin1Char(' '), true),
+                 "the phrase is never shown again");
+    }
+
+    void walletViewShowsBalancesAndRefreshes() {
+        const TronWalletRecord record = storeWallet(25.5, 12.345);
+        gui::TestWindow window([] { return new TronWalletScreen; });
+        auto* screen = gui::currentScreen<TronWalletScreen>(window);
+        QTRY_VERIFY(screen->hasWallet() && !screen->isLoading());
+        QVERIFY(gui::hasText(screen, QStringLiteral("25.50")));
+        QVERIFY(gui::hasText(screen, QStringLiteral("TRX (газ): 12.35")));
+
+        chain().setUsdtUnits(record.address, 7 * kUnitsPerUsdt);
+        GUI_CLICK(screen, QStringLiteral("Обновить"));
+        QTRY_VERIFY(gui::hasText(screen, QStringLiteral("7.00")));
+
+        QWidget* box = nullptr;
+        for (QWidget* w : screen->findChildren<QWidget*>()) {
+            if (w->accessibleName() == QStringLiteral("Копировать адрес"))
+                box = w;
+        }
+        QVERIFY(box);
+        QTest::mouseClick(box, Qt::LeftButton);
+        gui::settle();
+        QCOMPARE(QApplication::clipboard()->text(), record.address);
+        QCOMPARE(window.messageText(), QStringLiteral("Адрес скопирован"));
+    }
+
+    void sendChecksBothFieldsTogether_data() {
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("addressError");
+        QTest::addColumn<QString>("amountError");
+        const QString ok = kRecipient;
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "Введите адрес"
+                                    << "Введите сумму";
+        QTest::newRow("lower-case t") << "t" + QString(33, QLatin1Char('x')) << "1"
+                                      << "TRON-адрес должен начинаться с T"
+                                      << "";
+        QTest::newRow("33 characters") << "T" + QString(32, QLatin1Char('x')) << "1"
+                                       << "Неверная длина адреса"
+                                       << "";
+        QTest::newRow("above balance") << ok << "1,5"
+                                       << ""
+                                       << "Недостаточно USDT";
+        QTest::newRow("negative") << ok << "-1"
+                                  << ""
+                                  << "Сумма должна быть больше 0";
+        QTest::newRow("two points") << ok << "1.2.3"
+                                    << ""
+                                    << "Некорректная сумма";
+    }
+
+    void sendChecksBothFieldsTogether() {
+        QFETCH(QString, recipient);
+        QFETCH(QString, amount);
+        QFETCH(QString, addressError);
+        QFETCH(QString, amountError);
+        gui::TestWindow window([] { return new TronSendScreen(QStringLiteral("Tsender"), 1.0); });
+        QWidget* screen = window.current();
+        GUI_TYPE(screen, QStringLiteral("TRON-адрес получателя"), recipient);
+        GUI_TYPE(screen, QStringLiteral("Сумма USDT"), amount);
+        GUI_CLICK(screen, QStringLiteral("Отправить"));
+        QVERIFY(!gui::openDialog(screen));
+        QCOMPARE(gui::hasText(screen, addressError), !addressError.isEmpty());
+        QCOMPARE(gui::hasText(screen, amountError), !amountError.isEmpty());
+        if (!addressError.isEmpty()) {
+            GUI_TYPE(screen, QStringLiteral("TRON-адрес получателя"), QStringLiteral("T"));
+            QVERIFY2(!gui::hasText(screen, addressError), "typing removes that field's error");
+            QCOMPARE(gui::hasText(screen, amountError), !amountError.isEmpty());
+        }
+    }
+
+    void sendingFromTheWalletMovesUsdtAndReloads() {
+        const TronWalletRecord record = storeWallet(1.0, 50);
+        gui::TestWindow window([] { return new TronWalletScreen; });
+        auto* wallet = gui::currentScreen<TronWalletScreen>(window);
+        QTRY_VERIFY(wallet->hasWallet() && !wallet->isLoading());
+        GUI_CLICK(wallet, QStringLiteral("Отправить"));
+        auto* send = qobject_cast<TronSendScreen*>(window.current());
+        QVERIFY(send);
+        QVERIFY(gui::hasText(send, QStringLiteral("1.00 USDT")));
+        GUI_TYPE(send, QStringLiteral("TRON-адрес получателя"), QStringLiteral("  ") + kRecipient);
+        GUI_TYPE(send, QStringLiteral("Сумма USDT"), QStringLiteral("0,5"));
+
+        GUI_CLICK(send, QStringLiteral("Отправить"));
+        QVERIFY(gui::hasText(send, QStringLiteral("0.5 USDT")));
+        QVERIFY(gui::hasText(send, QStringLiteral("TR7NHq...gjLj6t")));
+        GUI_ANSWER(send, QStringLiteral("Отмена"));
+        QCOMPARE(window.current(), send);
+        QCOMPARE(chain().usdtUnits(kRecipient), 0);
+
+        GUI_CLICK(send, QStringLiteral("Отправить"));
+        GUI_ANSWER(send, QStringLiteral("Отправить"));
+        QTRY_COMPARE(window.current(), static_cast<QWidget*>(wallet));
+        QVERIFY2(window.messageText().startsWith(QStringLiteral("✅ Отправлено! TxID: ")),
+                 qPrintable(window.messageText()));
+        QCOMPARE(window.messageText().size(), QStringLiteral("✅ Отправлено! TxID: ").size() + 12 + 3);
+        QCOMPARE(chain().usdtUnits(kRecipient), kUnitsPerUsdt / 2);
+        QCOMPARE(chain().usdtUnits(record.address), kUnitsPerUsdt / 2);
+        QTRY_VERIFY(!wallet->isLoading() && gui::hasText(wallet, QStringLiteral("0.50")));
+    }
+
+    void failuresKeepTheFields_data() {
+        QTest::addColumn<bool>("withKey");
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no private key") << false << kRecipient << "Приватный ключ не найден";
+        QTest::newRow("character outside Base58")
+            << true << "T0" + kRecipient.mid(2) << "❌ Ошибка: Ошибка: Exception: Invalid Base58 character";
+    }
+
+    void failuresKeepTheFields() {
+        QFETCH(bool, withKey);
+        QFETCH(QString, recipient);
+        QFETCH(QString, message);
+        const TronWalletRecord record = storeWallet(5, 50);
+        if (!withKey)
+            SettingsStore::remove(QStringLiteral("tron_wallet_private_key"));
+        gui::TestWindow window([&record] { return new TronSendScreen(record.address, 5); });
+        QWidget* screen = window.current();
+        GUI_TYPE(screen, QStringLiteral("TRON-адрес получателя"), recipient);
+        GUI_TYPE(screen, QStringLiteral("Сумма USDT"), QStringLiteral("1"));
+        GUI_CLICK(screen, QStringLiteral("Отправить"));
+        GUI_ANSWER(screen, QStringLiteral("Отправить"));
+        QTRY_VERIFY2(window.messageText().startsWith(message),
+                     qPrintable(window.messageText() + " | " + message));
+        QCOMPARE(window.current(), screen);
+        QCOMPARE(gui::findField(screen, QStringLiteral("TRON-адрес получателя"))->text(), recipient);
+        QCOMPARE(gui::findField(screen, QStringLiteral("Сумма USDT"))->text(), QStringLiteral("1"));
+        QVERIFY(gui::findButton(screen, QStringLiteral("Отправить"))->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestTronScreens)
+#include "tst_tron_screens.moc"
