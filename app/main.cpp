@@ -3,6 +3,7 @@
 
 #include "app/platform/assets.h"
 #include "app/platform/config.h"
+#include "app/services/http_client.h"
 #include "app/ui/theme.h"
 #include "app/varnet_app.h"
 #include "engine/module_entry.h"
@@ -48,6 +49,9 @@ VRNT_MODULE_EXPORT int vrnt_module_entry(const engine::ModuleContext& context, Q
     Config::setCurrent(*loaded.config);
 
     ui::Theme::apply(*app);
+    // Requests still under way when the loop ends are aborted, so every waiting step finishes
+    // before the network manager goes away.
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { HttpClient::shutdown(); });
     if (context.facilities.window)
         VarnetApp::applyWindowSettings(*context.facilities.window);
     *root = new VarnetApp(context.facilities);

@@ -291,7 +291,8 @@ QCoro::Task<void> TronWalletScreen::createWallet() {
 QCoro::Task<void> TronWalletScreen::showSeedPhraseDialog(const QString& phrase) {
     auto* dialog = new ui::Dialog(this, QStringLiteral("Сохраните сид-фразу"), /*dismissible=*/false);
     dialog->setTitleColor(ui::colors::gold);
-    auto* warning = new QLabel(QStringLiteral("⚠️ Запишите эти 12 слов в надёжном месте.\nЭто единственный "
+    auto* warning = new QLabel(QStringLiteral("⚠️ Запишите эти 12 слов в надёжном месте.\nЭто "
+                                              "единственный "
                                               "способ "
                                               "восстановить доступ к USDT."),
                                dialog->panel());

@@ -67,7 +67,8 @@ QJsonObject failure(const QString& error) {
 
 QCoro::Task<double> ApiService::getBalance(QString address) {
     const Query query{{QStringLiteral("address"), address}};
-    for (const QString& node : Config::current().nodes) {
+    const QStringList nodes = Config::current().nodes; // a copy: the walk outlives any config swap
+    for (const QString& node : nodes) {
         const HttpResult answer = co_await ask(node, "GET", QStringLiteral("/balance"), query, readTimeoutMs);
         if (!isOk(answer))
             continue;
@@ -84,7 +85,8 @@ QCoro::Task<double> ApiService::getBalance(QString address) {
 
 QCoro::Task<QList<QJsonObject>> ApiService::getTransactions(QString address) {
     const Query query{{QStringLiteral("address"), address}, {QStringLiteral("limit"), QStringLiteral("50")}};
-    for (const QString& node : Config::current().nodes) {
+    const QStringList nodes = Config::current().nodes; // a copy: the walk outlives any config swap
+    for (const QString& node : nodes) {
         const HttpResult answer =
             co_await ask(node, "GET", QStringLiteral("/transactions"), query, readTimeoutMs);
         if (!isOk(answer))
@@ -112,7 +114,8 @@ QCoro::Task<QList<QJsonObject>> ApiService::getTransactions(QString address) {
 }
 
 QCoro::Task<std::optional<QJsonObject>> ApiService::getReserve() {
-    for (const QString& node : Config::current().nodes) {
+    const QStringList nodes = Config::current().nodes; // a copy: the walk outlives any config swap
+    for (const QString& node : nodes) {
         const HttpResult answer =
             co_await ask(node, "GET", QStringLiteral("/reserve"), Query(), readTimeoutMs);
         if (!isOk(answer))
@@ -131,7 +134,8 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::getReserve() {
 }
 
 QCoro::Task<QJsonObject> ApiService::getStats() {
-    for (const QString& node : Config::current().nodes) {
+    const QStringList nodes = Config::current().nodes; // a copy: the walk outlives any config swap
+    for (const QString& node : nodes) {
         const HttpResult answer = co_await ask(node, "GET", QStringLiteral("/stats"), Query(), readTimeoutMs);
         if (!isOk(answer))
             continue;
@@ -145,7 +149,8 @@ QCoro::Task<QJsonObject> ApiService::getStats() {
 }
 
 QCoro::Task<VersionMap> ApiService::getVersion() {
-    for (const QString& node : Config::current().nodes) {
+    const QStringList nodes = Config::current().nodes; // a copy: the walk outlives any config swap
+    for (const QString& node : nodes) {
         const HttpResult answer =
             co_await ask(node, "GET", QStringLiteral("/version"), Query(), readTimeoutMs);
         if (!isOk(answer))
@@ -167,7 +172,8 @@ QCoro::Task<TransferResult> ApiService::transfer(QString from, QString to, doubl
     const Query query{{QStringLiteral("from"), from},
                       {QStringLiteral("to"), to},
                       {QStringLiteral("amount"), amountText(amount)}};
-    for (const QString& node : Config::current().nodes) {
+    const QStringList nodes = Config::current().nodes; // a copy: the walk outlives any config swap
+    for (const QString& node : nodes) {
         const HttpResult answer =
             co_await ask(node, "POST", QStringLiteral("/transfer"), query, transferTimeoutMs);
         // The network stack repeated the request after the node closed the connection: the first
@@ -191,7 +197,8 @@ QCoro::Task<QJsonObject> ApiService::redeemVrnt(QString address, QString tronAdd
     const Query query{{QStringLiteral("address"), address},
                       {QStringLiteral("tron_address"), tronAddress},
                       {QStringLiteral("amount"), amountText(amount)}};
-    for (const QString& node : Config::current().nodes) {
+    const QStringList nodes = Config::current().nodes; // a copy: the walk outlives any config swap
+    for (const QString& node : nodes) {
         const HttpResult answer =
             co_await ask(node, "POST", QStringLiteral("/redeem"), query, redeemTimeoutMs);
         if (answer.timesSent > 1)

@@ -41,7 +41,8 @@ QCoro::Task<void> PushNotificationService::registerToken(QString address) {
     }
     const QList<QPair<QString, QString>> query{{QStringLiteral("address"), address},
                                                {QStringLiteral("token"), *g_token}};
-    for (const QString& node : Config::current().nodes) {
+    const QStringList nodes = Config::current().nodes; // a copy: the walk outlives any config swap
+    for (const QString& node : nodes) {
         HttpRequest request;
         request.method = "POST";
         request.url = HttpClient::withQuery(QUrl(node + QStringLiteral("/register_fcm_token")), query);

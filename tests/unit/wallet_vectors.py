@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Prints the known-answer VRNT addresses of tst_wallet_service.cpp.
 
-Computed from Part 3.1's rule with hashlib alone (not with the code under test): seed =
+Computed from the wallet's derivation rule with hashlib alone (not with the code under test): seed =
 PBKDF2-HMAC-SHA512(mnemonic, "mnemonic", 2048, 64); address i = "T" + the first 33 hex digits of
 seed[4*i:].
 """
