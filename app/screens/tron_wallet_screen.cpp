@@ -291,14 +291,18 @@ QCoro::Task<void> TronWalletScreen::createWallet() {
 QCoro::Task<void> TronWalletScreen::showSeedPhraseDialog(const QString& phrase) {
     auto* dialog = new ui::Dialog(this, QStringLiteral("Сохраните сид-фразу"), /*dismissible=*/false);
     dialog->setTitleColor(ui::colors::gold);
-    auto* warning = new QLabel(QStringLiteral("⚠️ Запишите эти 12 слов в надёжном месте.\nЭто "
-                                              "единственный "
-                                              "способ "
-                                              "восстановить доступ к USDT."),
-                               dialog->panel());
+    // Only the sign takes the colour emoji face; with it first for the whole text, its digits and
+    // spaces would be drawn from the emoji font too.
+    const QString warningText =
+        QStringLiteral("Запишите эти 12 слов в надёжном месте.\nЭто единственный способ "
+                       "восстановить доступ к USDT.");
+    auto* warning = new QLabel(dialog->panel());
+    warning->setTextFormat(Qt::RichText);
+    warning->setText(QStringLiteral("<span style=\"font-family: 'Noto Color Emoji'\">⚠️</span> ") +
+                     warningText.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+    warning->setAccessibleName(QStringLiteral("⚠️ ") + warningText);
     warning->setWordWrap(true);
     warning->setFont(ui::textFont(13));
-    ui::preferEmojiFont(warning, warning->text());
     warning->setStyleSheet(QStringLiteral("color: #FFA500;"));
     dialog->body()->addWidget(warning);
     dialog->body()->addWidget(new SeedPhraseView(phrase.split(QLatin1Char(' ')), dialog->panel()));

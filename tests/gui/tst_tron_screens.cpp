@@ -16,6 +16,13 @@
 namespace {
 
 constexpr qint64 kUnitsPerUsdt = 1'000'000;
+
+// Saves what the window shows when VRNT_SCREENSHOT_DIR names a directory (for looking, not asserting).
+void snapshot(const gui::TestWindow& window, const QString& name) {
+    const QString dir = qEnvironmentVariable("VRNT_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        window.root()->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
 // A valid address of the simulator's chain that no test owns.
 const QString kRecipient = QStringLiteral("TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t");
 
@@ -59,6 +66,7 @@ private Q_SLOTS:
         gui::TestWindow window([] { return new TronWalletScreen; });
         auto* screen = gui::currentScreen<TronWalletScreen>(window);
         QTRY_VERIFY(gui::hasText(screen, QStringLiteral("У вас нет TRON-кошелька")));
+        snapshot(window, QStringLiteral("tron_create"));
         QVERIFY(!gui::findButton(screen, QStringLiteral("Обновить"))); // no refresh without a wallet
 
         GUI_CLICK(screen, QStringLiteral("Создать TRON-кошелёк"));
@@ -74,6 +82,7 @@ private Q_SLOTS:
         QVERIFY(gui::hasText(phrase, QStringLiteral("1. "), true));
         QVERIFY(gui::hasText(phrase, QStringLiteral("12. "), true));
 
+        snapshot(window, QStringLiteral("tron_phrase_dialog"));
         QTest::keyClick(phrase, Qt::Key_Escape); // not dismissible
         gui::settle();
         QCOMPARE(gui::openDialog(screen), phrase);
@@ -100,6 +109,7 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->hasWallet() && !screen->isLoading());
         QVERIFY(gui::hasText(screen, QStringLiteral("25.50")));
         QVERIFY(gui::hasText(screen, QStringLiteral("TRX (газ): 12.35")));
+        snapshot(window, QStringLiteral("tron_wallet"));
 
         chain().setUsdtUnits(record.address, 7 * kUnitsPerUsdt);
         GUI_CLICK(screen, QStringLiteral("Обновить"));
@@ -179,6 +189,7 @@ private Q_SLOTS:
         GUI_CLICK(send, QStringLiteral("Отправить"));
         QVERIFY(gui::hasText(send, QStringLiteral("0.5 USDT")));
         QVERIFY(gui::hasText(send, QStringLiteral("TR7NHq...gjLj6t")));
+        snapshot(window, QStringLiteral("tron_send_confirm"));
         GUI_ANSWER(send, QStringLiteral("Отмена"));
         QCOMPARE(window.current(), send);
         QCOMPARE(chain().usdtUnits(kRecipient), 0);

@@ -55,5 +55,8 @@ QSize SeedPhraseView::sizeHint() const {
 
 void SeedPhraseView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    layoutTags(width(), true);
+    // The dialog's layout does not ask for height-for-width; keep the box tall enough for every tag.
+    const int needed = layoutTags(width(), true);
+    if (minimumHeight() != needed)
+        setMinimumHeight(needed);
 }
