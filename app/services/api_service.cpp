@@ -10,6 +10,12 @@
 
 namespace {
 
+// The walk takes its own copy: a configuration replaced while a request waits must not pull the
+// list out from under it.
+QStringList nodeList() {
+    return Config::current().nodes;
+}
+
 using Query = QList<QPair<QString, QString>>;
 
 const QString kNone = QStringLiteral("—");
@@ -67,8 +73,7 @@ QJsonObject failure(const QString& error) {
 
 QCoro::Task<double> ApiService::getBalance(QString address) {
     const Query query{{QStringLiteral("address"), address}};
-    const QStringList nodes = Config::current().nodes; // a copy: the walk outlives any config swap
-    for (const QString& node : nodes) {
+    for (const QString& node : nodeList()) {
         const HttpResult answer = co_await ask(node, "GET", QStringLiteral("/balance"), query, readTimeoutMs);
         if (!isOk(answer))
             continue;
@@ -85,8 +90,7 @@ QCoro::Task<double> ApiService::getBalance(QString address) {
 
 QCoro::Task<QList<QJsonObject>> ApiService::getTransactions(QString address) {
     const Query query{{QStringLiteral("address"), address}, {QStringLiteral("limit"), QStringLiteral("50")}};
-    const QStringList nodes = Config::current().nodes; // a copy: the walk outlives any config swap
-    for (const QString& node : nodes) {
+    for (const QString& node : nodeList()) {
         const HttpResult answer =
             co_await ask(node, "GET", QStringLiteral("/transactions"), query, readTimeoutMs);
         if (!isOk(answer))
@@ -114,8 +118,7 @@ QCoro::Task<QList<QJsonObject>> ApiService::getTransactions(QString address) {
 }
 
 QCoro::Task<std::optional<QJsonObject>> ApiService::getReserve() {
-    const QStringList nodes = Config::current().nodes; // a copy: the walk outlives any config swap
-    for (const QString& node : nodes) {
+    for (const QString& node : nodeList()) {
         const HttpResult answer =
             co_await ask(node, "GET", QStringLiteral("/reserve"), Query(), readTimeoutMs);
         if (!isOk(answer))
@@ -134,8 +137,7 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::getReserve() {
 }
 
 QCoro::Task<QJsonObject> ApiService::getStats() {
-    const QStringList nodes = Config::current().nodes; // a copy: the walk outlives any config swap
-    for (const QString& node : nodes) {
+    for (const QString& node : nodeList()) {
         const HttpResult answer = co_await ask(node, "GET", QStringLiteral("/stats"), Query(), readTimeoutMs);
         if (!isOk(answer))
             continue;
@@ -149,8 +151,7 @@ QCoro::Task<QJsonObject> ApiService::getStats() {
 }
 
 QCoro::Task<VersionMap> ApiService::getVersion() {
-    const QStringList nodes = Config::current().nodes; // a copy: the walk outlives any config swap
-    for (const QString& node : nodes) {
+    for (const QString& node : nodeList()) {
         const HttpResult answer =
             co_await ask(node, "GET", QStringLiteral("/version"), Query(), readTimeoutMs);
         if (!isOk(answer))
@@ -172,8 +173,7 @@ QCoro::Task<TransferResult> ApiService::transfer(QString from, QString to, doubl
     const Query query{{QStringLiteral("from"), from},
                       {QStringLiteral("to"), to},
                       {QStringLiteral("amount"), amountText(amount)}};
-    const QStringList nodes = Config::current().nodes; // a copy: the walk outlives any config swap
-    for (const QString& node : nodes) {
+    for (const QString& node : nodeList()) {
         const HttpResult answer =
             co_await ask(node, "POST", QStringLiteral("/transfer"), query, transferTimeoutMs);
         // The network stack repeated the request after the node closed the connection: the first
@@ -197,8 +197,7 @@ QCoro::Task<QJsonObject> ApiService::redeemVrnt(QString address, QString tronAdd
     const Query query{{QStringLiteral("address"), address},
                       {QStringLiteral("tron_address"), tronAddress},
                       {QStringLiteral("amount"), amountText(amount)}};
-    const QStringList nodes = Config::current().nodes; // a copy: the walk outlives any config swap
-    for (const QString& node : nodes) {
+    for (const QString& node : nodeList()) {
         const HttpResult answer =
             co_await ask(node, "POST", QStringLiteral("/redeem"), query, redeemTimeoutMs);
         if (answer.timesSent > 1)
