@@ -9,6 +9,7 @@
 #include "app/services/tron_wallet_service.h"
 #include "app/ui/buttons.h"
 #include "app/ui/card.h"
+#include "app/ui/confirm_row.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/icons.h"
 #include "app/ui/message_bar.h"
@@ -340,8 +341,8 @@ void BuyScreen::copyAddress() {
 QCoro::Task<bool> BuyScreen::confirmPurchase(double usdt) {
     auto* dialog = new ui::Dialog(this, QStringLiteral("Подтвердите покупку"));
     dialog->body()->addWidget(
-        exchange::confirmRow(QStringLiteral("Списать"), amountText(usdt) + QStringLiteral(" USDT"), false));
-    dialog->body()->addWidget(exchange::confirmRow(
+        ui::confirmRow(QStringLiteral("Списать"), amountText(usdt) + QStringLiteral(" USDT"), false));
+    dialog->body()->addWidget(ui::confirmRow(
         QStringLiteral("Получите"),
         QString::number(std::round(usdt * exchange::kVrntPerUsdt), 'f', 0) + QStringLiteral(" VRNT"), true));
     dialog->body()->addSpacing(6);

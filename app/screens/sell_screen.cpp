@@ -8,6 +8,7 @@
 #include "app/services/wallet_service.h"
 #include "app/ui/buttons.h"
 #include "app/ui/card.h"
+#include "app/ui/confirm_row.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/icons.h"
 #include "app/ui/message_bar.h"
@@ -232,13 +233,13 @@ void SellScreen::showError(const QString& text) {
 
 QCoro::Task<bool> SellScreen::confirmSale(double amount, double usdt, const QString& tronAddress) {
     auto* dialog = new ui::Dialog(this, QStringLiteral("Подтвердите продажу"));
-    dialog->body()->addWidget(exchange::confirmRow(
+    dialog->body()->addWidget(ui::confirmRow(
         QStringLiteral("Продаёте"), WalletService::formatBalance(amount) + QStringLiteral(" VRNT"), false));
     dialog->body()->addWidget(
-        exchange::confirmRow(QStringLiteral("Получите"), amountText(usdt) + QStringLiteral(" USDT"), true));
+        ui::confirmRow(QStringLiteral("Получите"), amountText(usdt) + QStringLiteral(" USDT"), true));
     dialog->body()->addWidget(
-        exchange::confirmRow(QStringLiteral("На адрес"),
-                             tronAddress.left(6) + QStringLiteral("...") + tronAddress.right(6), false));
+        ui::confirmRow(QStringLiteral("На адрес"),
+                       tronAddress.left(6) + QStringLiteral("...") + tronAddress.right(6), false));
     dialog->body()->addSpacing(6);
     dialog->body()->addWidget(exchange::irreversibleNote());
     dialog->addAction(QStringLiteral("Отмена"), false, ui::colors::grey);

@@ -8,6 +8,7 @@
 #include "app/services/wallet_service.h"
 #include "app/ui/buttons.h"
 #include "app/ui/card.h"
+#include "app/ui/confirm_row.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/icons.h"
 #include "app/ui/message_bar.h"
@@ -26,29 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// One line of the confirmation summary; a highlighted value is gold and semi-bold.
-class ConfirmRow : public QWidget {
-public:
-    ConfirmRow(const QString& label, const QString& value, bool highlight, QWidget* parent)
-        : QWidget(parent) {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 2, 0, 2);
-        auto* name = new QLabel(label, this);
-        name->setFont(ui::textFont(14));
-        name->setStyleSheet(QStringLiteral("color: #888888; background: transparent;"));
-        auto* shown = new QLabel(value, this);
-        shown->setObjectName(QStringLiteral("confirmValue"));
-        shown->setAccessibleDescription(label);
-        shown->setFont(ui::textFont(14, highlight ? QFont::DemiBold : QFont::Normal));
-        shown->setStyleSheet(highlight ? QStringLiteral("color: #D4AF37; background: transparent;")
-                                       : QStringLiteral("color: #FFFFFF; background: transparent;"));
-        shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        row->addWidget(name);
-        row->addStretch(1);
-        row->addWidget(shown);
-    }
-};
 
 QToolButton* squareButton(ui::Icon icon, const QString& tooltip, QWidget* parent) {
     QToolButton* button = ui::iconButton(icon, tooltip, ui::colors::gold, parent, 24);
@@ -251,15 +229,15 @@ QCoro::Task<bool> SendScreen::confirm(const QString& recipient, double amount) {
     auto* dialog = new ui::Dialog(this, QStringLiteral("Подтвердите перевод"));
     QWidget* panel = dialog->panel();
     dialog->body()->addWidget(
-        new ConfirmRow(QStringLiteral("Кому"), WalletService::shortAddress(recipient), false, panel));
+        ui::confirmRow(QStringLiteral("Кому"), WalletService::shortAddress(recipient), false, panel));
     dialog->body()->addWidget(
-        new ConfirmRow(QStringLiteral("Сумма"), amountText(amount) + QStringLiteral(" VRNT"), false, panel));
-    dialog->body()->addWidget(new ConfirmRow(QStringLiteral("Газ"), QStringLiteral("1 VRNT"), false, panel));
+        ui::confirmRow(QStringLiteral("Сумма"), amountText(amount) + QStringLiteral(" VRNT"), false, panel));
+    dialog->body()->addWidget(ui::confirmRow(QStringLiteral("Газ"), QStringLiteral("1 VRNT"), false, panel));
     auto* line = new QFrame(panel);
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: #2A2A2A; border: none;"));
     dialog->body()->addWidget(line);
-    dialog->body()->addWidget(new ConfirmRow(QStringLiteral("Итого"),
+    dialog->body()->addWidget(ui::confirmRow(QStringLiteral("Итого"),
                                              amountText(amount + 1) + QStringLiteral(" VRNT"), true, panel));
     dialog->addAction(QStringLiteral("Отмена"), false, ui::colors::grey);
     dialog->addAction(QStringLiteral("Отправить"), true, ui::colors::gold);

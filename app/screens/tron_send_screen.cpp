@@ -6,6 +6,7 @@
 #include "app/services/tron_wallet_service.h"
 #include "app/ui/buttons.h"
 #include "app/ui/card.h"
+#include "app/ui/confirm_row.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/message_bar.h"
 #include "app/ui/navigator.h"
@@ -22,24 +23,6 @@
 #include <exception>
 
 namespace {
-
-QWidget* confirmRow(const QString& label, const QString& value, bool highlighted) {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 2, 0, 2);
-    auto* left = new QLabel(label, row);
-    left->setStyleSheet(QStringLiteral("color: #888888;"));
-    auto* right = new QLabel(value, row);
-    right->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    if (highlighted) {
-        right->setFont(ui::textFont(15, QFont::Bold));
-        right->setStyleSheet(QStringLiteral("color: #D4AF37;"));
-    }
-    layout->addWidget(left);
-    layout->addStretch(1);
-    layout->addWidget(right);
-    return row;
-}
 
 QString shortTron(const QString& address) {
     return address.left(6) + QStringLiteral("...") + address.right(6);
@@ -124,9 +107,9 @@ void TronSendScreen::render() {
 
 QCoro::Task<bool> TronSendScreen::confirm(const QString& recipient, double amount) {
     auto* dialog = new ui::Dialog(this, QStringLiteral("Подтвердите перевод"));
-    dialog->body()->addWidget(confirmRow(QStringLiteral("Кому"), shortTron(recipient), false));
+    dialog->body()->addWidget(ui::confirmRow(QStringLiteral("Кому"), shortTron(recipient), false));
     dialog->body()->addWidget(
-        confirmRow(QStringLiteral("Сумма"), amountText(amount) + QStringLiteral(" USDT"), true));
+        ui::confirmRow(QStringLiteral("Сумма"), amountText(amount) + QStringLiteral(" USDT"), true));
     auto* warning = new QLabel(
         QStringLiteral("Транзакция будет отправлена в реальную сеть TRON и её невозможно отменить."));
     warning->setWordWrap(true);

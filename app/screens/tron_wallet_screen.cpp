@@ -16,12 +16,12 @@
 #include "app/ui/refresh_scroll_area.h"
 #include "app/ui/theme.h"
 #include "app/ui/title_bar.h"
+#include "app/widgets/clickable_row.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -33,25 +33,6 @@
 #include <exception>
 
 namespace {
-
-// A box that runs an action when clicked anywhere on it (the address box).
-class ClickableCard : public ui::Card {
-public:
-    ClickableCard(QWidget* parent, std::function<void()> action)
-        : ui::Card(parent, QColor(0x1A, 0x1A, 0x1A), QColor(0x2A, 0x2A, 0x2A), 1, 12)
-        , m_action(std::move(action)) {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_action();
-    }
-
-private:
-    std::function<void()> m_action;
-};
 
 QLabel* centred(const QString& text, QWidget* parent, int px, const QColor& color,
                 QFont::Weight weight = QFont::Normal) {
@@ -160,18 +141,18 @@ QWidget* TronWalletScreen::buildWalletView() {
     column->addWidget(qrFrame, 0, Qt::AlignHCenter);
 
     column->addWidget(centred(QStringLiteral("Ваш TRON-адрес"), content, 13, ui::colors::grey));
-    auto* addressBox = new ClickableCard(content, [this] { copyAddress(); });
-    addressBox->setAccessibleName(QStringLiteral("Копировать адрес"));
+    auto* addressBox = new ClickableRow(QStringLiteral("Копировать адрес"), ui::colors::surface, 12, content,
+                                        ui::colors::border);
+    connect(addressBox, &ClickableRow::clicked, this, &TronWalletScreen::copyAddress);
     auto* addressRow = new QHBoxLayout(addressBox);
     addressRow->setContentsMargins(14, 12, 14, 12);
     m_addressLabel = new QLabel(addressBox);
     m_addressLabel->setFont(ui::monoFont(12));
+    m_addressLabel->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
     m_addressLabel->setWordWrap(true);
-    m_addressLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     addressRow->addWidget(m_addressLabel, 1);
-    QLabel* copyIcon = ui::iconLabel(ui::Icon::Copy, ui::colors::gold, 20, addressBox);
-    copyIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    addressRow->addWidget(copyIcon);
+    addressRow->addWidget(ui::iconLabel(ui::Icon::Copy, ui::colors::gold, 20, addressBox));
+    addressBox->makeChildrenTransparent();
     column->addWidget(addressBox);
 
     auto* info = new ui::Card(content, QColor(0x1A, 0x1A, 0x1A), QColor(0x2A, 0x2A, 0x2A), 1, 12);

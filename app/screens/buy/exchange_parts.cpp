@@ -10,26 +10,6 @@
 
 namespace exchange {
 
-QWidget* confirmRow(const QString& label, const QString& value, bool highlighted) {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 3, 0, 3);
-    auto* name = new QLabel(label, row);
-    name->setFont(ui::textFont(14));
-    name->setStyleSheet(QStringLiteral("color: #888888; background: transparent;"));
-    auto* shown = new QLabel(value, row);
-    shown->setAccessibleName(label);
-    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    shown->setFont(ui::textFont(highlighted ? 16 : 14, highlighted ? QFont::Bold : QFont::Normal));
-    shown->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                             .arg(highlighted ? ui::css(ui::colors::gold) : QStringLiteral("#FFFFFF")));
-    layout->addWidget(name);
-    layout->addStretch(1);
-    layout->addWidget(shown);
-    return row;
-}
-
 QLabel* irreversibleNote() {
     auto* note = new QLabel(
         QStringLiteral("USDT будут отправлены в реальную сеть TRON. Операцию невозможно отменить."));

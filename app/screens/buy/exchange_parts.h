@@ -16,9 +16,6 @@ namespace exchange {
 
 inline constexpr double kVrntPerUsdt = 10.0;
 
-// Label at the left, value at the right; a highlighted value is gold and bold. The value carries the
-// label as its accessible name.
-QWidget* confirmRow(const QString& label, const QString& value, bool highlighted);
 // The warning under both confirmation summaries.
 QLabel* irreversibleNote();
 // "1 USDT = 10 VRNT" (the rate with no decimals).
