@@ -1,5 +1,7 @@
 #include "app/ui/dialogs.h"
 
+#include "app/ui/message_bar.h"
+#include "app/ui/navigator.h"
 #include "app/ui/root_view.h"
 #include "app/ui/theme.h"
 
@@ -11,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -21,6 +25,44 @@ QWidget* hostFor(const QWidget* from) {
     return from ? const_cast<QWidget*>(from)->window() : nullptr;
 }
 
+// The screen of a navigator that `from` belongs to.
+QWidget* screenOf(const QWidget* from) {
+    for (const QWidget* w = from; w; w = w->parentWidget()) {
+        if (qobject_cast<Navigator*>(w->parentWidget()))
+            return const_cast<QWidget*>(w);
+    }
+    return nullptr;
+}
+
+// Marks the widgets a dialog disabled, so that only those are enabled again and a control the
+// screen disabled on purpose stays disabled.
+const char* const kBlockedProperty = "ui_blockedByDialog";
+
+// Everything in the host except the dialog on top is disabled while that dialog is open: the screen
+// below (and any dialog under the top one) then takes no focus, no key, no click and no wheel, and
+// the accessibility actions of its controls do nothing, since Qt refuses them on disabled widgets.
+// Computed from scratch after every change, so dialogs that close out of order still leave the
+// right state behind. The message bar only shows text and stays as it is.
+void updateModality(QWidget* host) {
+    if (!host)
+        return;
+    Dialog* top = Dialog::topmost(host);
+    const auto children = host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children) {
+        if (qobject_cast<MessageBar*>(child))
+            continue;
+        const bool block = top && child != top;
+        const bool blocked = child->property(kBlockedProperty).toBool();
+        if (block && !blocked && child->isEnabled()) {
+            child->setProperty(kBlockedProperty, true);
+            child->setEnabled(false);
+        } else if (!block && blocked) {
+            child->setProperty(kBlockedProperty, QVariant());
+            child->setEnabled(true);
+        }
+    }
+}
+
 } // namespace
 
 Dialog::Dialog(const QWidget* from, const QString& title, bool dismissible)
@@ -29,7 +71,8 @@ Dialog::Dialog(const QWidget* from, const QString& title, bool dismissible)
     , m_title(new QLabel(title, m_panel))
     , m_body(new QVBoxLayout)
     , m_actions(new QHBoxLayout)
-    , m_dismissible(dismissible) {
+    , m_dismissible(dismissible)
+    , m_screen(screenOf(from)) {
     setObjectName(QStringLiteral("dialogOverlay"));
     setProperty("ui_overlay", true);
     setAttribute(Qt::WA_StyledBackground, false);
@@ -94,6 +137,16 @@ Dialog* Dialog::topmost(const QWidget* from) {
     return nullptr;
 }
 
+bool Dialog::isOpenOn(const QWidget* screen) {
+    QWidget* host = hostFor(screen);
+    if (!host || !screen)
+        return false;
+    const auto dialogs = host->findChildren<Dialog*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(dialogs.begin(), dialogs.end(), [screen](const Dialog* dialog) {
+        return !dialog->isHidden() && !dialog->m_done && dialog->m_screen == screen;
+    });
+}
+
 void Dialog::placePanel() {
     const int width = qMin(this->width() - 48, 360);
     m_panel->setFixedWidth(qMax(width, 200));
@@ -104,11 +157,13 @@ void Dialog::placePanel() {
 
 QCoro::Task<QVariant> Dialog::exec() {
     QPointer<Dialog> self = this;
+    m_returnFocus = window()->focusWidget();
     if (parentWidget())
         setGeometry(parentWidget()->rect());
     show();
     raise();
     placePanel();
+    updateModality(parentWidget());
     setFocus(Qt::PopupFocusReason);
     const auto result = co_await qCoro(this, &Dialog::finished);
     if (self)
@@ -121,12 +176,39 @@ void Dialog::done(const QVariant& result) {
         return;
     m_done = true;
     hide();
+    updateModality(parentWidget());
+    // Back to where the keyboard was before the dialog, unless that control went away meanwhile.
+    if (m_returnFocus && m_returnFocus->isVisible() && m_returnFocus->isEnabled())
+        m_returnFocus->setFocus(Qt::PopupFocusReason);
     Q_EMIT finished(result);
+}
+
+bool Dialog::focusNextPrevChild(bool next) {
+    // Tab and Shift+Tab go round the dialog's own controls and never into the screen below.
+    QList<QWidget*> chain;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            chain << w;
+    }
+    if (chain.isEmpty())
+        return true;
+    const qsizetype at = chain.indexOf(window()->focusWidget());
+    qsizetype target;
+    if (at < 0)
+        target = next ? 0 : chain.size() - 1;
+    else
+        target = (at + (next ? 1 : chain.size() - 1)) % chain.size();
+    chain.at(target)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void Dialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, 160));
+}
+
+void Dialog::wheelEvent(QWheelEvent* event) {
+    event->accept(); // never scrolls what lies under the dialog
 }
 
 void Dialog::mousePressEvent(QMouseEvent* event) {

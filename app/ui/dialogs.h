@@ -15,7 +15,8 @@ namespace ui {
 
 // A modal dialog drawn inside the window, over a dimmed screen. It is awaited for its result:
 // never a nested event loop. Dismissing it (Esc, a click outside when allowed) gives an invalid
-// QVariant.
+// QVariant. While it is open nothing under it takes input of any kind: focus, keys, mouse, wheel
+// and accessibility actions reach the dialog only, and the navigator keeps its screens in place.
 class Dialog : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +39,8 @@ public:
 
     // The dialog currently on top in the window of `from` (nullptr when none).
     static Dialog* topmost(const QWidget* from);
+    // Whether a dialog opened from this screen (or from a widget inside it) is still open.
+    static bool isOpenOn(const QWidget* screen);
 
 Q_SIGNALS:
     void finished(const QVariant& result);
@@ -46,6 +49,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -57,6 +62,8 @@ private:
     QHBoxLayout* m_actions;
     bool m_dismissible;
     bool m_done = false;
+    QPointer<QWidget> m_returnFocus;
+    QPointer<QWidget> m_screen; // the navigator's screen it was opened from, if any
 };
 
 struct ConfirmOptions {

@@ -1,5 +1,7 @@
 #include "app/ui/navigator.h"
 
+#include "app/ui/dialogs.h"
+
 #include <QCoro/QCoroSignal>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -57,6 +59,11 @@ void Navigator::dispose(QWidget* screen, const QVariant& result) {
 
 void Navigator::replace(QWidget* screen) {
     QWidget* old = current();
+    if (old && Dialog::isOpenOn(old)) {
+        // The dialog's answer still belongs to the screen below it: keep both.
+        screen->deleteLater();
+        return;
+    }
     show(screen);
     if (old)
         dispose(old, {});
@@ -74,29 +81,32 @@ QCoro::Task<QVariant> Navigator::push(QWidget* screen) {
     co_return result;
 }
 
-void Navigator::pop(const QVariant& result) {
+bool Navigator::pop(const QVariant& result) {
     if (count() <= 1)
-        return;
+        return false;
     QWidget* top = current();
+    if (Dialog::isOpenOn(top))
+        return false; // a screen is never closed under its own open dialog
     setCurrentWidget(widget(count() - 2));
     dispose(top, result);
     if (QWidget* now = current())
         now->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 bool Navigator::back() {
-    if (count() <= 1)
-        return false;
-    pop();
-    return true;
+    return pop();
 }
 
 void Navigator::resetTo(const QString& route) {
     Q_ASSERT(route == QLatin1String("/"));
     Q_UNUSED(route);
     QList<QWidget*> old;
-    for (int i = 0; i < count(); ++i)
+    for (int i = 0; i < count(); ++i) {
+        if (Dialog::isOpenOn(widget(i)))
+            return;
         old << widget(i);
+    }
     show(m_rootRoute ? m_rootRoute() : nullptr);
     for (auto it = old.rbegin(); it != old.rend(); ++it)
         dispose(*it, {});

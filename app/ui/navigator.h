@@ -32,14 +32,17 @@ public:
     ~Navigator() override;
 
     // Puts the screen in place of the current one; the current one is disposed and gets no result.
+    // Refused (the new screen is deleted) while a dialog opened from the current one is open.
     void replace(QWidget* screen);
     // Opens the screen on top and completes when it is closed.
     QCoro::Task<QVariant> push(QWidget* screen);
-    // Closes the top screen with a result; the bottom screen is never closed this way.
-    void pop(const QVariant& result = {});
+    // Closes the top screen with a result; the bottom screen is never closed this way, nor a screen
+    // whose own dialog is open. Returns whether it closed.
+    bool pop(const QVariant& result = {});
     // The back action (title-bar arrow, Esc, mouse back button): pop without a result.
     bool back();
-    // Disposes every screen and shows the named route; only "/" exists.
+    // Disposes every screen and shows the named route; only "/" exists. Refused while any screen
+    // of the stack has an open dialog.
     void resetTo(const QString& route);
 
     QWidget* current() const;

@@ -1,7 +1,11 @@
 #include "tests/common/gui_helpers.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMap>
+#include <QMouseEvent>
 
 namespace gui {
 
@@ -131,6 +135,86 @@ bool dismissDialog(const QWidget* in) {
     QTest::keyClick(dialog, Qt::Key_Escape);
     settle();
     return true;
+}
+
+namespace {
+
+QString describe(const QWidget* w) {
+    if (!w)
+        return QStringLiteral("nothing");
+    const QString name = w->accessibleName().isEmpty() ? w->objectName() : w->accessibleName();
+    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), name);
+}
+
+int openDialogs(const QWidget* in) {
+    const QWidget* host =
+        ui::RootView::of(in) ? static_cast<const QWidget*>(ui::RootView::of(in)) : in->window();
+    int open = 0;
+    for (const ui::Dialog* d : host->findChildren<ui::Dialog*>(Qt::FindDirectChildrenOnly))
+        open += d->isVisible() ? 1 : 0;
+    return open;
+}
+
+} // namespace
+
+QString pokeUnderDialog(QWidget* screen) {
+    ui::Dialog* dialog = ui::Dialog::topmost(screen);
+    if (!dialog)
+        return QStringLiteral("no dialog is open");
+    ui::Navigator* navigator = ui::Navigator::of(screen);
+    QWidget* shownScreen = navigator ? navigator->current() : nullptr;
+    const int dialogs = openDialogs(screen);
+    QMap<QLineEdit*, QString> texts;
+    for (QLineEdit* edit : screen->findChildren<QLineEdit*>())
+        texts.insert(edit, edit->text());
+
+    QWidget* window = screen->window();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    for (const bool forward : {true, false}) {
+        for (int i = 0; i < 20; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : dialog, forward ? Qt::Key_Tab : Qt::Key_Backtab);
+            QWidget* now = QApplication::focusWidget();
+            if (now != dialog && !dialog->isAncestorOf(now))
+                return QStringLiteral("%1 moved the focus to %2")
+                    .arg(forward ? QStringLiteral("Tab") : QStringLiteral("Shift+Tab"), describe(now));
+        }
+    }
+
+    for (QLineEdit* edit : texts.keys()) {
+        QTest::keyClicks(edit, QStringLiteral("T9"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    }
+    for (QAbstractButton* button : screen->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(window))
+            continue;
+        QTest::keyClick(button, Qt::Key_Space);
+        QTest::keyClick(button, Qt::Key_Return);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseDClick(button, Qt::LeftButton);
+        if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button)) {
+            if (QAccessibleActionInterface* actions = iface->actionInterface())
+                actions->doAction(QAccessibleActionInterface::pressAction());
+        }
+        settle(2);
+    }
+    QTest::mouseClick(screen, Qt::BackButton);
+    QTest::keyClick(screen, Qt::Key_Escape);
+    settle();
+
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        if (it.key()->text() != it.value())
+            return QStringLiteral("the field %1 changed to \"%2\"").arg(describe(it.key()), it.key()->text());
+    }
+    if (ui::Dialog::topmost(screen) != dialog)
+        return QStringLiteral("the dialog is no longer the one on top");
+    if (openDialogs(screen) != dialogs)
+        return QStringLiteral("%1 dialogs are open instead of %2").arg(openDialogs(screen)).arg(dialogs);
+    if (navigator && navigator->current() != shownScreen)
+        return QStringLiteral("the navigator now shows %1").arg(describe(navigator->current()));
+    return {};
 }
 
 void settle(int rounds) {

@@ -52,6 +52,13 @@ ui::Dialog* openDialog(const QWidget* in);
 bool answerDialog(const QWidget* in, const QString& buttonText);
 bool dismissDialog(const QWidget* in);
 
+// Tries every way a user or an assistive tool could reach the screen under the open dialog: Tab and
+// Shift+Tab twenty times each, typing into the screen's fields, Space and Return on its buttons and
+// fields, mouse clicks and the accessibility press action on its buttons, the mouse back button and
+// Esc sent to the screen itself. Returns what got through (empty when nothing did): the focus
+// leaving the dialog, a field that changed, a second dialog, the dialog or the screen closing.
+QString pokeUnderDialog(QWidget* screen);
+
 // Runs queued work and coroutine continuations without waiting for real time.
 void settle(int rounds = 5);
 

@@ -9,9 +9,11 @@
 #include "app/ui/title_bar.h"
 #include "tests/common/gui_helpers.h"
 
+#include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -170,6 +172,113 @@ private Q_SLOTS:
         QVERIFY(!probe.answer.has_value());
         GUI_ANSWER(window.current(), QStringLiteral("OK"));
         QCOMPARE(probe.answer, std::optional<bool>(true));
+    }
+
+    // A screen with a field, an enabled and a disabled button, opened on top of the root, under a
+    // dialog of its own: neither the user nor an assistive tool reaches it, and the navigator keeps
+    // it in place, until the dialog closes.
+    void dialogsAreModalInEverySense_data() {
+        QTest::addColumn<bool>("dismissible");
+        QTest::newRow("dismissible") << true;
+        QTest::newRow("not dismissible") << false;
+    }
+
+    void dialogsAreModalInEverySense() {
+        QFETCH(bool, dismissible);
+        gui::TestWindow window([] { return makeScreen(QStringLiteral("root")); });
+        QWidget* screen = makeScreen(QStringLiteral("form"));
+        auto* field = new ui::TextField(QStringLiteral("Поле"), screen);
+        auto* action = new QPushButton(QStringLiteral("Действие"), screen);
+        auto* off = new QPushButton(QStringLiteral("Выключена"), screen);
+        off->setEnabled(false);
+        for (QWidget* w : std::initializer_list<QWidget*>{field, action, off})
+            screen->layout()->addWidget(w);
+        int actions = 0;
+        connect(action, &QPushButton::clicked, [&actions] { ++actions; });
+        PushProbe pushed;
+        pushed.run(window.navigator(), screen);
+        gui::settle();
+        window.root()->activateWindow();
+        QApplication::setActiveWindow(window.root());
+        field->edit()->setFocus();
+
+        ConfirmProbe probe;
+        ui::ConfirmOptions options;
+        options.title = QStringLiteral("Вопрос");
+        options.dismissible = dismissible;
+        probe.run(screen, options);
+        gui::settle();
+        const QString leaked = gui::pokeUnderDialog(screen);
+        QVERIFY2(leaked.isEmpty(), qPrintable(leaked));
+        QCOMPARE(actions, 0);
+        QVERIFY(!window.navigator()->pop());
+        QVERIFY(!window.navigator()->back());
+        window.navigator()->resetTo(QStringLiteral("/"));
+        window.navigator()->replace(makeScreen(QStringLiteral("other")));
+        gui::settle();
+        QCOMPARE(window.current(), screen);
+        QCOMPARE(window.navigator()->depth(), 2);
+        QVERIFY(!probe.answer.has_value());
+
+        GUI_ANSWER(screen, QStringLiteral("Отмена"));
+        QCOMPARE(probe.answer, std::optional<bool>(false));
+        // Everything is as before: the keyboard is back in the field, the screen takes input again,
+        // and a control the screen had disabled stays disabled.
+        QCOMPARE(QApplication::focusWidget(), field->edit());
+        QVERIFY(action->isEnabled());
+        QVERIFY(!off->isEnabled());
+        GUI_CLICK(screen, QStringLiteral("Действие"));
+        QCOMPARE(actions, 1);
+        QVERIFY(window.navigator()->pop());
+        gui::settle();
+        QVERIFY(pushed.result.has_value());
+    }
+
+    // A dialog over a dialog: the lower one is as unreachable as the screen; closing them in either
+    // order leaves the screen enabled.
+    void stackedDialogs_data() {
+        QTest::addColumn<bool>("topFirst");
+        QTest::newRow("top closes first") << true;
+        QTest::newRow("bottom closes first") << false;
+    }
+
+    void stackedDialogs() {
+        QFETCH(bool, topFirst);
+        gui::TestWindow window([] { return makeScreen(QStringLiteral("root")); });
+        QWidget* screen = window.current();
+        ConfirmProbe lower;
+        ConfirmProbe upper;
+        ui::ConfirmOptions first;
+        first.title = QStringLiteral("Первый");
+        first.confirmText = QStringLiteral("Да один");
+        ui::ConfirmOptions second;
+        second.title = QStringLiteral("Второй");
+        second.confirmText = QStringLiteral("Да два");
+        lower.run(screen, first);
+        gui::settle();
+        ui::Dialog* bottom = gui::openDialog(screen);
+        upper.run(screen, second);
+        gui::settle();
+        ui::Dialog* top = gui::openDialog(screen);
+        QVERIFY(bottom && top && bottom != top);
+        QVERIFY(!bottom->isEnabled());
+        QVERIFY(!screen->isEnabled());
+        QVERIFY(gui::findButton(bottom, QStringLiteral("Да один")) == nullptr); // only the top answers
+
+        if (topFirst) {
+            GUI_ANSWER(screen, QStringLiteral("Да два"));
+            QVERIFY(bottom->isEnabled());
+            QVERIFY(!screen->isEnabled());
+            GUI_ANSWER(screen, QStringLiteral("Да один"));
+        } else {
+            bottom->done(false);
+            gui::settle();
+            QVERIFY(!screen->isEnabled());
+            GUI_ANSWER(screen, QStringLiteral("Да два"));
+        }
+        QVERIFY(screen->isEnabled());
+        QVERIFY(lower.answer.has_value() && upper.answer.has_value());
+        QCOMPARE(*upper.answer, true);
     }
 
     void messageBarShowsForItsDurationAndANewMessageReplacesTheOld() {
