@@ -1,5 +1,7 @@
 #include "app/platform/config.h"
 
+#include "app/crypto/tron_address.h"
+
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QSettings>
@@ -68,6 +70,10 @@ QString check(Config& config) {
         config.tronApi.chop(1);
     if (!isHttpUrl(config.tronApi))
         return QStringLiteral("VRNT_TRON_API: not an http or https URL: \"%1\"").arg(config.tronApi);
+    // Every purchase pays this address: a mistyped one would send the USDT to nobody.
+    if (!config.depositAddress.isEmpty() && !crypto::isTronAddress(config.depositAddress))
+        return QStringLiteral("VRNT_DEPOSIT_ADDRESS: not a TRON address (Base58Check failed): \"%1\"")
+            .arg(config.depositAddress);
     return {};
 }
 

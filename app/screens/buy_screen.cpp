@@ -13,6 +13,7 @@
 #include "app/ui/dialogs.h"
 #include "app/ui/icons.h"
 #include "app/ui/message_bar.h"
+#include "app/ui/operation_scope.h"
 #include "app/ui/qr_view.h"
 #include "app/ui/text_field.h"
 #include "app/ui/theme.h"
@@ -354,8 +355,10 @@ QCoro::Task<bool> BuyScreen::confirmPurchase(double usdt) {
 }
 
 QCoro::Task<void> BuyScreen::buyVrnt() {
-    if (m_buying)
+    ui::OperationScope operation(this, m_operationRunning);
+    if (!operation)
         co_return;
+    // What the summary shows is what is sent: amount, sender and deposit address are taken here once.
     const std::optional<double> parsed = parseAmount(m_purchaseField->text());
     if (!parsed || *parsed <= 0) {
         ui::showMessage(this, QStringLiteral("Введите корректную сумму USDT"));
@@ -375,6 +378,8 @@ QCoro::Task<void> BuyScreen::buyVrnt() {
         co_return;
     }
 
+    const std::optional<QString> sender = m_tronAddress;
+    const QString depositAddress = m_depositAddress;
     QPointer<BuyScreen> self = this;
     const bool confirmed = co_await confirmPurchase(usdt);
     if (!screenIsShown(self) || !confirmed)
@@ -390,14 +395,14 @@ QCoro::Task<void> BuyScreen::buyVrnt() {
     }
     if (!screenIsShown(self))
         co_return;
-    if (!key || key->isEmpty() || !m_tronAddress) {
+    if (!key || key->isEmpty() || !sender) {
         m_buying = false;
         render();
         co_return;
     }
 
     const TronTransferResult result =
-        co_await TronTransferService::sendUsdt(*m_tronAddress, *key, m_depositAddress, usdt);
+        co_await TronTransferService::sendUsdt(*sender, *key, depositAddress, usdt);
     key->fill(QLatin1Char('0'));
     if (!screenIsShown(self))
         co_return;

@@ -47,6 +47,7 @@ private:
     bool m_loading = true;
     bool m_hasWallet = false;
     bool m_buying = false;
+    bool m_operationRunning = false; // a summary is open or a purchase is under way
     double m_usdtBalance = 0.0;
     std::optional<QString> m_tronAddress;
 

@@ -1,5 +1,6 @@
 #include "app/screens/sell_screen.h"
 
+#include "app/crypto/tron_address.h"
 #include "app/screens/buy/exchange_parts.h"
 #include "app/screens/screen_lifetime.h"
 #include "app/services/amount.h"
@@ -13,6 +14,7 @@
 #include "app/ui/icons.h"
 #include "app/ui/message_bar.h"
 #include "app/ui/navigator.h"
+#include "app/ui/operation_scope.h"
 #include "app/ui/text_field.h"
 #include "app/ui/theme.h"
 #include "app/ui/title_bar.h"
@@ -47,22 +49,25 @@ QLabel* caption(const QString& text, QWidget* parent) {
     return label;
 }
 
-// The parts of a node's answer the sale reads. A member of the wrong kind is a broken answer, which
-// the screen reports like a lost connection.
+// The parts of a node's answer the sale reads. Once "success" is true the sale has happened, so
+// nothing about the transaction ID may turn it into an error that invites a second sale: a short ID
+// is shown as it came, a missing one as "—". A failure whose "error" is of the wrong kind is a
+// broken answer, which the screen reports like a lost connection.
 struct RedeemAnswer {
     bool success = false;
-    QString txId;  // the first characters to show, on success
-    QString error; // on failure
+    QString txIdShown; // on success: the first characters and "...", or the ID as given, or "—"
+    QString error;     // on failure
 };
 
 RedeemAnswer readRedeemAnswer(const QJsonObject& object) {
     RedeemAnswer answer;
     answer.success = object.value(QStringLiteral("success")).toBool(false);
     if (answer.success) {
-        const QJsonValue txId = object.value(QStringLiteral("tx_id"));
-        if (!txId.isString() || txId.toString().size() < kTxIdShown)
-            throw std::runtime_error("malformed tx_id");
-        answer.txId = txId.toString().left(kTxIdShown);
+        const QString txId = object.value(QStringLiteral("tx_id")).toString();
+        if (txId.size() >= kTxIdShown)
+            answer.txIdShown = txId.left(kTxIdShown) + QStringLiteral("...");
+        else
+            answer.txIdShown = txId.isEmpty() ? QStringLiteral("—") : txId;
         return answer;
     }
     const QJsonValue error = object.value(QStringLiteral("error"));
@@ -148,6 +153,7 @@ SellScreen::SellScreen(const QString& address, double balance, QWidget* parent)
         ui::iconButton(ui::Icon::Paste, QStringLiteral("Вставить"), ui::colors::gold, content, 20);
     connect(paste, &QToolButton::clicked, this, &SellScreen::pasteAddress);
     m_tronField->addSuffixWidget(paste);
+    connect(m_tronField->edit(), &QLineEdit::textChanged, this, [this] { m_tronField->setError({}); });
     column->addWidget(m_tronField);
 
     auto* warning = new ui::Card(content, QColor(0x2A, 0x1F, 0x0A), QColor(0x5A, 0x45, 0x10), 1, 12);
@@ -249,8 +255,10 @@ QCoro::Task<bool> SellScreen::confirmSale(double amount, double usdt, const QStr
 }
 
 QCoro::Task<void> SellScreen::sell() {
-    if (m_busy)
+    ui::OperationScope operation(this, m_operationRunning);
+    if (!operation)
         co_return;
+    // What the summary shows is what is sent: amount and TRON address are taken here once.
     const std::optional<double> parsed = parseAmount(m_amountField->text());
     if (!parsed || *parsed <= 0) {
         showError(QStringLiteral("Введите корректную сумму VRNT"));
@@ -275,6 +283,10 @@ QCoro::Task<void> SellScreen::sell() {
     }
     if (!tronAddress.startsWith(QLatin1Char('T')) || tronAddress.size() != 34) {
         showError(QStringLiteral("Некорректный TRON-адрес (должен начинаться с T и содержать 34 символа)"));
+        co_return;
+    }
+    if (!crypto::isTronAddress(tronAddress)) {
+        m_tronField->setError(QStringLiteral("Неверный TRON-адрес: ошибка в контрольной сумме"));
         co_return;
     }
 
@@ -304,8 +316,7 @@ QCoro::Task<void> SellScreen::sell() {
     m_amountField->edit()->clear();
     ui::showSuccess(this,
                     QStringLiteral("✅ Продано! ") + amountText(usdt) +
-                        QStringLiteral(" USDT отправлены на ваш TRON-адрес.\nTxID: ") + answer.txId +
-                        QStringLiteral("..."),
+                        QStringLiteral(" USDT отправлены на ваш TRON-адрес.\nTxID: ") + answer.txIdShown,
                     kSuccessMs);
     if (ui::Navigator* navigator = ui::Navigator::of(this))
         navigator->pop(true);

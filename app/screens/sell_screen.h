@@ -37,6 +37,7 @@ private:
     const QString m_address;
     const double m_balance;
     bool m_busy = false;
+    bool m_operationRunning = false; // a summary is open or a sale is under way
     QString m_preview = QStringLiteral("0.00");
     bool m_useMyAddress = false;
     std::optional<QString> m_savedTronAddress;

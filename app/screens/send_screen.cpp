@@ -13,6 +13,7 @@
 #include "app/ui/icons.h"
 #include "app/ui/message_bar.h"
 #include "app/ui/navigator.h"
+#include "app/ui/operation_scope.h"
 #include "app/ui/text_field.h"
 #include "app/ui/theme.h"
 #include "app/ui/title_bar.h"
@@ -194,7 +195,11 @@ QCoro::Task<void> SendScreen::pickContact() {
 }
 
 QCoro::Task<void> SendScreen::send() {
+    ui::OperationScope operation(this, m_operationRunning);
+    if (!operation)
+        co_return;
     QPointer<SendScreen> self = this;
+    // What the summary shows is what is sent: the fields are read here once and never again.
     const QString recipient = m_recipient->text().trimmed();
     const QString typedAmount = m_amount->text().trimmed();
     m_addressError = WalletService::validateAddress(recipient);
@@ -211,8 +216,7 @@ QCoro::Task<void> SendScreen::send() {
 
     m_sending = true;
     render();
-    const TransferResult result =
-        co_await ApiService::transfer(m_sender, m_recipient->text().trimmed(), *amount);
+    const TransferResult result = co_await ApiService::transfer(m_sender, recipient, *amount);
     if (!screenIsShown(self))
         co_return;
     m_sending = false;

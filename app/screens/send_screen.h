@@ -47,6 +47,7 @@ private:
 
     // View state (the two field texts live in their line edits).
     bool m_sending = false;
+    bool m_operationRunning = false; // a summary is open or a transfer is under way
     bool m_scanning = false;
     std::optional<QString> m_addressError;
     std::optional<QString> m_amountError;

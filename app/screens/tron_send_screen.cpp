@@ -1,5 +1,6 @@
 #include "app/screens/tron_send_screen.h"
 
+#include "app/crypto/tron_address.h"
 #include "app/screens/screen_lifetime.h"
 #include "app/services/amount.h"
 #include "app/services/tron_transfer_service.h"
@@ -10,6 +11,7 @@
 #include "app/ui/dialogs.h"
 #include "app/ui/message_bar.h"
 #include "app/ui/navigator.h"
+#include "app/ui/operation_scope.h"
 #include "app/ui/text_field.h"
 #include "app/ui/theme.h"
 #include "app/ui/title_bar.h"
@@ -85,6 +87,8 @@ std::optional<QString> TronSendScreen::validateAddress(const QString& trimmed) {
         return QStringLiteral("TRON-адрес должен начинаться с T");
     if (trimmed.size() != 34)
         return QStringLiteral("Неверная длина адреса");
+    if (!crypto::isTronAddress(trimmed))
+        return QStringLiteral("Неверный TRON-адрес: ошибка в контрольной сумме");
     return std::nullopt;
 }
 
@@ -96,6 +100,9 @@ std::optional<QString> TronSendScreen::validateAmount(const QString& trimmed, do
         return QStringLiteral("Некорректная сумма");
     if (*value <= 0)
         return QStringLiteral("Сумма должна быть больше 0");
+    // Below half a millionth the transfer would carry 0 units and only burn the fee.
+    if (*value < 1.0 && TronTransferService::toUnits(*value) == 0)
+        return QStringLiteral("Сумма слишком мала");
     if (*value > balance)
         return QStringLiteral("Недостаточно USDT");
     return std::nullopt;
@@ -123,8 +130,10 @@ QCoro::Task<bool> TronSendScreen::confirm(const QString& recipient, double amoun
 }
 
 QCoro::Task<void> TronSendScreen::send() {
-    if (m_sending)
+    ui::OperationScope operation(this, m_operationRunning);
+    if (!operation)
         co_return;
+    // What the summary shows is what is sent: the fields are read here once and never again.
     const QString recipient = m_recipient->text().trimmed();
     const QString amountInput = m_amount->text().trimmed();
     const std::optional<QString> addressError = validateAddress(recipient);

@@ -30,6 +30,7 @@ private:
     QString m_sender;
     double m_balance;
     bool m_sending = false;
+    bool m_operationRunning = false; // a summary is open or a transfer is under way
 
     ui::TextField* m_recipient = nullptr;
     ui::TextField* m_amount = nullptr;

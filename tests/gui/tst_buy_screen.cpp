@@ -9,6 +9,7 @@
 #include "tests/common/gui_helpers.h"
 #include "tests/common/test_env.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -270,6 +271,37 @@ private Q_SLOTS:
         QVERIFY2(gui::hasText(screen, QStringLiteral("8.00 USDT")), "the balance is read again");
         QVERIFY(gui::findButton(screen, kBuy)->isEnabled());
         QCOMPARE(m_devnet->totalRequests(), 0); // nothing of a purchase goes to the Varnet nodes
+    }
+
+    // With the summary open nothing reaches the form, and "Купить" pays exactly the summary's amount
+    // to the deposit address, once, whatever happened to the field meanwhile.
+    void summaryIsWhatIsPaid() {
+        const TronWalletRecord record = storeWallet(40, 50);
+        gui::TestWindow window([] { return new BuyScreen; });
+        BuyScreen* screen = openLoaded(window);
+        QVERIFY2(screen, "the wallet check never ended");
+        GUI_TYPE(screen, kPurchaseField, QStringLiteral("12"));
+        GUI_CLICK(screen, kBuy);
+        QVERIFY(gui::openDialog(screen));
+        const QString leaked = gui::pokeUnderDialog(screen);
+        QVERIFY2(leaked.isEmpty(), qPrintable(leaked));
+        QVERIFY(chain().transfers().isEmpty());
+
+        QLineEdit* purchase = nullptr;
+        for (QLineEdit* edit : screen->findChildren<QLineEdit*>()) {
+            if (edit->accessibleName() == kPurchaseField || edit->placeholderText() == kPurchaseField)
+                purchase = edit;
+        }
+        QVERIFY(purchase);
+        if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(purchase))
+            iface->setText(QAccessible::Value, QStringLiteral("30"));
+
+        GUI_ANSWER(screen, QStringLiteral("Купить"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.messageText().startsWith(QStringLiteral("✅ Отправлено 12.0 USDT")),
+                                 10000);
+        QCOMPARE(chain().transfers().size(), 1);
+        QCOMPARE(chain().usdtUnits(m_deposit), 12 * kUnitsPerUsdt);
+        QCOMPARE(chain().usdtUnits(record.address), 28 * kUnitsPerUsdt);
     }
 
     void failedTransferShowsTheServiceError() {

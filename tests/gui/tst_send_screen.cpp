@@ -16,6 +16,8 @@
 #include "tests/common/gui_helpers.h"
 #include "tests/common/test_env.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCameraDevice>
 #include <QClipboard>
@@ -229,6 +231,47 @@ private Q_SLOTS:
         QVERIFY(left < 100 - 1.5 + 1e-9);
         QTRY_COMPARE(home->balance(), left);
         QCOMPARE(home->findChild<QLabel*>(u"balanceValue"_s)->text(), WalletService::formatBalance(left));
+    }
+
+    // With the summary open nothing reaches the form; "Отправить" then sends exactly what the summary
+    // showed, once, whatever happened to the fields meanwhile, and while it runs nothing starts a
+    // second transfer.
+    void summaryIsWhatIsSent() {
+        devnet::Fault slow = devnet::Fault::slow(300);
+        slow.path = u"/transfer"_s;
+        m_devnet->node(0).setFault(slow);
+        const QString recipient = DevnetFixture::address(2);
+        SendScreen* screen = open(50);
+        GUI_TYPE(screen, kRecipientLabel, recipient);
+        GUI_TYPE(screen, kAmountLabel, u"5"_s);
+        GUI_CLICK(screen, kSend);
+        QVERIFY(gui::openDialog(screen));
+        const QString leaked = gui::pokeUnderDialog(screen);
+        QVERIFY2(leaked.isEmpty(), qPrintable(leaked));
+        QCOMPARE(m_devnet->totalRequests(), 0);
+
+        // Changed by means no key reaches: an assistive tool setting the value, or code.
+        QLineEdit* to = field(screen, kRecipientLabel)->edit();
+        if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(to))
+            iface->setText(QAccessible::Value, DevnetFixture::address(3));
+        field(screen, kAmountLabel)->edit()->setText(u"40"_s);
+
+        GUI_ANSWER(screen, kSend);
+        QVERIFY(screen->isSending());
+        QAbstractButton* button = screen->findChild<ui::PrimaryButton*>();
+        QTest::keyClick(button, Qt::Key_Space);
+        QTest::mouseDClick(button, Qt::LeftButton);
+        if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button))
+            iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(!gui::openDialog(screen));
+
+        QTRY_VERIFY(m_closed);
+        const QList<devnet::LoggedRequest> transfers = transferRequests();
+        QCOMPARE(transfers.size(), 1);
+        QCOMPARE(transfers.first().value(u"to"_s), recipient);
+        QCOMPARE(transfers.first().value(u"amount"_s), u"5.0"_s);
+        QCOMPARE(m_devnet->ledger().balance(recipient), 5.0);
+        QCOMPARE(m_devnet->ledger().balance(DevnetFixture::address(3)), 0.0);
     }
 
     void refusalShowsTheNodeBodyAndStays() {

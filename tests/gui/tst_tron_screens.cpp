@@ -8,6 +8,7 @@
 #include "tests/common/gui_helpers.h"
 #include "tests/common/test_env.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -152,6 +153,21 @@ private Q_SLOTS:
         QTest::newRow("two points") << ok << "1.2.3"
                                     << ""
                                     << "Некорректная сумма";
+        // Past the length check, the address must be one that can hold funds; an amount must
+        // carry at least one unit of USDT.
+        const QString checksum = QStringLiteral("Неверный TRON-адрес: ошибка в контрольной сумме");
+        QTest::newRow("one character changed, smallest amount") << "TR7NHqjeKQLGTCi8q8ZY4pL8otSzgjLj6t"
+                                                                << "0.000001" << checksum << "";
+        QTest::newRow("wrong prefix byte") << "T1mmJjSMcEVPdma3oiEDah4MBPC3yQsKfi"
+                                           << "1" << checksum << "";
+        QTest::newRow("outside Base58") << "T0" + ok.mid(2) << "1" << checksum << "";
+        QTest::newRow("35 characters") << ok + "1"
+                                       << "1"
+                                       << "Неверная длина адреса"
+                                       << "";
+        QTest::newRow("rounds to 0 units") << ok << "0,0000001"
+                                           << ""
+                                           << "Сумма слишком мала";
     }
 
     void sendChecksBothFieldsTogether() {
@@ -205,13 +221,43 @@ private Q_SLOTS:
         QTRY_VERIFY(!wallet->isLoading() && gui::hasText(wallet, QStringLiteral("0.50")));
     }
 
+    // With the summary open nothing reaches the form, and "Отправить" sends exactly what the summary
+    // showed, once, whatever happened to the fields meanwhile.
+    void summaryIsWhatIsSent() {
+        const TronWalletRecord record = storeWallet(5, 50);
+        const QString other = QStringLiteral("TC7TqQdtxUHRQP6g8KAJszUkff8Sba6Ldq");
+        gui::TestWindow window([&record] { return new TronSendScreen(record.address, 5); });
+        QWidget* screen = window.current();
+        GUI_TYPE(screen, QStringLiteral("TRON-адрес получателя"), kRecipient);
+        GUI_TYPE(screen, QStringLiteral("Сумма USDT"), QStringLiteral("1,5"));
+        GUI_CLICK(screen, QStringLiteral("Отправить"));
+        QVERIFY(gui::openDialog(screen));
+        const QString leaked = gui::pokeUnderDialog(screen);
+        QVERIFY2(leaked.isEmpty(), qPrintable(leaked));
+
+        // Changed by means no key reaches: an assistive tool setting the value, or code.
+        const auto edits = screen->findChildren<QLineEdit*>();
+        for (QLineEdit* edit : edits) {
+            if (edit->accessibleName() == QStringLiteral("TRON-адрес получателя")) {
+                if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(edit))
+                    iface->setText(QAccessible::Value, other);
+            } else {
+                edit->setText(QStringLiteral("4"));
+            }
+        }
+        GUI_ANSWER(screen, QStringLiteral("Отправить"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.messageText().startsWith(QStringLiteral("✅ Отправлено!")), 10000);
+        QCOMPARE(chain().usdtUnits(kRecipient), 3 * kUnitsPerUsdt / 2);
+        QCOMPARE(chain().usdtUnits(other), 0);
+        QCOMPARE(chain().usdtUnits(record.address), 7 * kUnitsPerUsdt / 2);
+        QCOMPARE(chain().transfers().size(), 1);
+    }
+
     void failuresKeepTheFields_data() {
         QTest::addColumn<bool>("withKey");
         QTest::addColumn<QString>("recipient");
         QTest::addColumn<QString>("message");
         QTest::newRow("no private key") << false << kRecipient << "Приватный ключ не найден";
-        QTest::newRow("character outside Base58")
-            << true << "T0" + kRecipient.mid(2) << "❌ Ошибка: Ошибка: Exception: Invalid Base58 character";
     }
 
     void failuresKeepTheFields() {

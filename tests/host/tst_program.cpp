@@ -109,6 +109,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("environment") << "VRNT_NODES=http://127.0.0.1:1" << QStringList();
         QTest::newRow("command line") << "" << QStringList{"--VRNT_TRON_API=ftp://nowhere"};
+        QTest::newRow("deposit address, checksum")
+            << "VRNT_DEPOSIT_ADDRESS=TC7TqQdtxUHRQP6g8KAJszUkff8Sba6Ldr" << QStringList();
     }
 
     void badConfigurationEndsWithTwo() {

@@ -33,17 +33,19 @@ private Q_SLOTS:
     }
 
     void laterSourcesWin() {
-        const QString ini = writeIni("[wallet]\nnodes=http://a:1,http://b:2,http://c:3\n"
-                                     "tron_api=http://t:9\ndeposit_address=TFromFile\n");
+        const QString ini =
+            writeIni("[wallet]\nnodes=http://a:1,http://b:2,http://c:3\n"
+                     "tron_api=http://t:9\ndeposit_address=TC7TqQdtxUHRQP6g8KAJszUkff8Sba6Ldq\n");
         qputenv("VRNT_TRON_API", "http://env:8/");
         const Config::Loaded loaded =
-            Config::load(ini, {QStringLiteral("--VRNT_DEPOSIT_ADDRESS=TFromArgs"), QStringLiteral("plain")});
+            Config::load(ini, {QStringLiteral("--VRNT_DEPOSIT_ADDRESS=TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t"),
+                               QStringLiteral("plain")});
         QVERIFY2(loaded.config, qPrintable(loaded.error));
         QCOMPARE(loaded.config->nodes,
                  QStringList({QStringLiteral("http://a:1"), QStringLiteral("http://b:2"),
                               QStringLiteral("http://c:3")}));
         QCOMPARE(loaded.config->tronApi, QStringLiteral("http://env:8")); // trailing slash dropped
-        QCOMPARE(loaded.config->depositAddress, QStringLiteral("TFromArgs"));
+        QCOMPARE(loaded.config->depositAddress, QStringLiteral("TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t"));
         QCOMPARE(loaded.config->effectiveUpdateUrl(), QStringLiteral("http://a:1/version"));
     }
 
@@ -65,6 +67,21 @@ private Q_SLOTS:
                                     << "VRNT_UPDATE_URL";
         QTest::newRow("tron api") << QStringList{QStringLiteral("--VRNT_TRON_API=not a url")}
                                   << "VRNT_TRON_API";
+        // Every purchase pays the deposit address, so only an address that can hold funds starts.
+        const auto deposit = [](const char* address) {
+            return QStringList{QStringLiteral("--VRNT_DEPOSIT_ADDRESS=") + QLatin1String(address)};
+        };
+        QTest::newRow("deposit: one character changed")
+            << deposit("TC7TqQdtxUHRQP6g8KAJszUkff8Sba6Ldr") << "VRNT_DEPOSIT_ADDRESS";
+        QTest::newRow("deposit: wrong prefix byte")
+            << deposit("T1mmJjSMcEVPdma3oiEDah4MBPC3yQsKfi") << "VRNT_DEPOSIT_ADDRESS";
+        QTest::newRow("deposit: outside Base58") << deposit("T0"
+                                                            "7TqQdtxUHRQP6g8KAJszUkff8Sba6Ldq")
+                                                 << "VRNT_DEPOSIT_ADDRESS";
+        QTest::newRow("deposit: too short")
+            << deposit("TC7TqQdtxUHRQP6g8KAJszUkff8Sba6Ld") << "VRNT_DEPOSIT_ADDRESS";
+        QTest::newRow("deposit: not TRON at all")
+            << deposit("0x52908400098527886E0F7030069857D2E4169EE7") << "VRNT_DEPOSIT_ADDRESS";
     }
 
     void badValuesAreRefusedWithAMessage() {
