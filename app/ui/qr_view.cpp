@@ -2,11 +2,9 @@
 
 #include <QPainter>
 
-#include <exception>
+#include <memory>
 
-#include <ZXing/BarcodeFormat.h>
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
+#include <qrencode.h>
 
 namespace ui {
 
@@ -26,25 +24,28 @@ void QrView::setText(const QString& text) {
 }
 
 QImage QrView::render(const QString& text, int quietZone, const QColor& dark) {
-    ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
-    writer.setMargin(0);
-    writer.setEncoding(ZXing::CharacterSet::UTF8);
-    ZXing::BitMatrix matrix;
-    try {
-        matrix = writer.encode(text.toStdWString(), 0, 0);
-    } catch (const std::exception&) {
-        // ZXing encodes no empty text and nothing past the largest version: show a blank code
-        // of the smallest size so the frame around it stays as the screen lays it out.
+    // The text's UTF-8 bytes in byte mode, the smallest version that holds them, at level L.
+    const QByteArray bytes = text.toUtf8();
+    const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
+        bytes.isEmpty()
+            ? nullptr
+            : QRcode_encodeData(static_cast<int>(bytes.size()),
+                                reinterpret_cast<const unsigned char*>(bytes.constData()), 0, QR_ECLEVEL_L),
+        &QRcode_free);
+    if (!code) {
+        // No code holds the empty text or more than the largest version takes: show a blank code of
+        // the smallest size so the frame around it stays as the screen lays it out.
         QImage blank(21 + 2 * quietZone, 21 + 2 * quietZone, QImage::Format_RGB32);
         blank.fill(Qt::white);
         return blank;
     }
-    const int n = matrix.width();
-    QImage image(n + 2 * quietZone, matrix.height() + 2 * quietZone, QImage::Format_RGB32);
+    const int n = code->width;
+    QImage image(n + 2 * quietZone, n + 2 * quietZone, QImage::Format_RGB32);
     image.fill(Qt::white);
-    for (int y = 0; y < matrix.height(); ++y) {
+    for (int y = 0; y < n; ++y) {
         for (int x = 0; x < n; ++x) {
-            if (matrix.get(x, y))
+            // Bit 0 of each byte is the module's colour; the other bits describe its role.
+            if (code->data[y * n + x] & 1)
                 image.setPixelColor(x + quietZone, y + quietZone, dark);
         }
     }

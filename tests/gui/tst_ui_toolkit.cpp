@@ -7,6 +7,7 @@
 #include "app/ui/root_view.h"
 #include "app/ui/text_field.h"
 #include "app/ui/title_bar.h"
+#include "app/widgets/qr_decode.h"
 #include "tests/common/gui_helpers.h"
 
 #include <QApplication>
@@ -18,8 +19,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <ZXing/ReadBarcode.h>
 
 #include <optional>
 
@@ -342,11 +341,7 @@ private Q_SLOTS:
         }
         const QImage big = modules.scaled(modules.width() * 6, modules.height() * 6)
                                .convertToFormat(QImage::Format_Grayscale8);
-        const ZXing::ImageView view(big.constBits(), big.width(), big.height(), ZXing::ImageFormat::Lum,
-                                    static_cast<int>(big.bytesPerLine()));
-        const ZXing::Result result = ZXing::ReadBarcode(view);
-        QVERIFY(result.isValid());
-        QCOMPARE(QString::fromStdString(result.text()), text);
+        QCOMPARE(qr::decodeFirstText(big), std::optional<QString>(text));
     }
 
     void pullDownAtTheTopRequestsARefresh() {
