@@ -76,8 +76,12 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption appVersionOption(QStringLiteral("app-version"),
                                               QStringLiteral("app_version that /version announces."),
                                               QStringLiteral("version"), QStringLiteral("1.0.0"));
+    const QCommandLineOption strictOption(
+        QStringLiteral("strict"),
+        QStringLiteral("Answer a POST that gives neither Content-Length nor chunked transfer encoding with "
+                       "411 Length Required and do not carry it out, as many servers and proxies do."));
     parser.addOptions({portsOption, tronPortOption, faucetOption, faultOption, stateOption, downloadOption,
-                       appVersionOption});
+                       appVersionOption, strictOption});
     parser.process(app);
 
     devnet::DevnetOptions options;
@@ -119,6 +123,7 @@ int main(int argc, char* argv[]) {
     options.stateFile = parser.value(stateOption);
     options.info.downloadUrl = parser.value(downloadOption);
     options.info.appVersion = parser.value(appVersionOption);
+    options.strict = parser.isSet(strictOption);
 
     if (!installStopSignals()) {
         err << "vrnt_devnet: cannot install signal handlers\n";

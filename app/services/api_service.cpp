@@ -176,8 +176,9 @@ QCoro::Task<TransferResult> ApiService::transfer(QString from, QString to, doubl
     for (const QString& node : nodeList()) {
         const HttpResult answer =
             co_await ask(node, "POST", QStringLiteral("/transfer"), query, transferTimeoutMs);
-        // The network stack repeated the request after the node closed the connection: the first
-        // one may have been carried out, so whatever the repeat got back cannot be trusted.
+        // HttpClient sends a request with a body at most once (a node that closes the connection
+        // without answering leaves it sent and unanswered, handled below). Should one ever have gone
+        // out twice, the first may have been carried out and the answer belongs to the repeat.
         if (answer.timesSent > 1)
             co_return TransferResult{false, ApiMessages::transferUnknown, {}};
         if (answer.answered()) {

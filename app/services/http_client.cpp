@@ -6,12 +6,16 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringDecoder>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
 
 #include <algorithm>
 #include <cmath>
+#include <coroutine>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -19,28 +23,134 @@ QNetworkAccessManager* g_manager = nullptr;
 bool g_closed = false;
 double g_deadlineScale = 1.0;
 
-QSet<QNetworkReply*>& inFlightReplies() {
-    static QSet<QNetworkReply*> replies;
-    return replies;
-}
-
 QNetworkAccessManager* manager() {
     if (!g_manager)
         g_manager = new QNetworkAccessManager;
     return g_manager;
 }
 
+bool carriesBody(const QByteArray& method) {
+    return method != "GET" && method != "HEAD";
+}
+
+// Errors after which the request cannot have left: QtNetwork writes it only on an open connection
+// (and, for https, after the handshake).
+bool provesNothingWritten(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QNetworkReply::NetworkError replyErrorOf(QAbstractSocket::SocketError error) {
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QNetworkReply::ConnectionRefusedError;
+    case QAbstractSocket::HostNotFoundError:
+        return QNetworkReply::HostNotFoundError;
+    case QAbstractSocket::SocketTimeoutError:
+        return QNetworkReply::TimeoutError;
+    case QAbstractSocket::RemoteHostClosedError:
+        return QNetworkReply::RemoteHostClosedError;
+    default:
+        return QNetworkReply::UnknownNetworkError;
+    }
+}
+
+// A request body that can be read once and never rewound.
+//
+// QtNetwork 6.4 sends a request once more on a new connection when the server closed the first one
+// without answering (QHttpNetworkConnectionChannel's resend), which would carry out a transfer
+// twice. Before it resends, it rewinds the body with reset(); when that fails it gives up with
+// ContentReSendError instead. Handing the body over as a sequential device that refuses the rewind,
+// unbuffered (QNetworkAccessManager would otherwise copy it into a buffer it can rewind) and with
+// its Content-Length given up front, makes every request with a body, an empty one included, reach
+// the network at most once.
+class OneShotBody final : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray data)
+        : m_data(std::move(data)) {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+    // QIODevice's own versions warn on a sequential device; a plain refusal is what QtNetwork needs.
+    bool seek(qint64) override { return false; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_read + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* out, qint64 maxSize) override {
+        const qint64 n = std::min<qint64>(maxSize, m_data.size() - m_read);
+        if (n <= 0)
+            return -1;
+        std::memcpy(out, m_data.constData() + m_read, static_cast<std::size_t>(n));
+        m_read += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_read = 0;
+};
+
 // The bookkeeping of one exchange. It lives on the heap and is the context of every connection,
 // so a signal that arrives after the coroutine has returned touches this object, never a frame
 // that is gone; it is deleted later, never inside one of its own slots.
 class Exchange : public QObject {
 public:
-    Exchange(const HttpRequest& request, QNetworkReply* reply)
-        : m_request(request)
-        , m_reply(reply) {
+    explicit Exchange(const HttpRequest& request)
+        : m_request(request) {
         m_deadline.setSingleShot(true);
         m_deadline.setTimerType(Qt::PreciseTimer);
         connect(&m_deadline, &QTimer::timeout, this, [this] { stop(&HttpResult::timedOut); });
+    }
+
+    void start(int deadlineMs) {
+        const double scaled = std::max(1.0, std::round(deadlineMs * g_deadlineScale));
+        m_deadline.start(static_cast<int>(std::min(scaled, 2147483647.0)));
+    }
+
+    // QtNetwork reports requestSent for a body only once some of its bytes are written, so an
+    // empty body never reports it: after a time-out there would be no telling a request that went
+    // out from a node that never accepted the connection. A TCP connection opened and closed first
+    // tells them apart: when it fails, nothing is sent and the call may safely go elsewhere; when it
+    // opens, the request goes out right after and is counted as sent unless the exchange's own
+    // error proves otherwise.
+    void startProbe(const QUrl& url) {
+        m_probe = new QTcpSocket(this);
+        connect(m_probe, &QAbstractSocket::connected, this, [this] { endProbe(true); });
+        connect(m_probe, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+            result.error = replyErrorOf(error);
+            result.errorString = m_probe->errorString();
+            endProbe(false);
+        });
+        const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : 80;
+        m_probe->connectToHost(url.host(), static_cast<quint16>(url.port(defaultPort)));
+    }
+
+    // Resumes the coroutine when the probe has ended.
+    auto probeEnded() {
+        struct Awaiter {
+            Exchange* exchange;
+            bool await_ready() const noexcept { return !exchange->m_probe; }
+            void await_suspend(std::coroutine_handle<> waiting) noexcept { exchange->m_waiting = waiting; }
+            void await_resume() const noexcept {}
+        };
+        return Awaiter{this};
+    }
+
+    bool mayGoOn() const { return !m_stopped && (!m_probed || m_probeConnected); }
+
+    void attach(QNetworkReply* reply) {
+        m_reply = reply;
         connect(reply, &QNetworkReply::requestSent, this, [this] {
             result.sent = true;
             ++result.timesSent;
@@ -49,18 +159,19 @@ public:
         connect(reply, &QNetworkReply::readyRead, this, [this] { readChunk(); });
     }
 
-    void start(int deadlineMs) {
-        const double scaled = std::max(1.0, std::round(deadlineMs * g_deadlineScale));
-        m_deadline.start(static_cast<int>(std::min(scaled, 2147483647.0)));
-    }
-
     void finish() {
         m_deadline.stop();
-        if (!m_stopped)
-            readChunk();
-        result.error = m_reply->error();
-        result.errorString = m_reply->errorString();
-        readHeaders();
+        if (m_reply) {
+            if (!m_stopped)
+                readChunk();
+            result.error = m_reply->error();
+            result.errorString = m_reply->errorString();
+            readHeaders();
+        } else if (m_stopped) {
+            result.error = QNetworkReply::OperationCanceledError;
+            result.errorString = QStringLiteral("Operation canceled");
+        }
+        noteWhetherSent();
         if (!m_request.sink && !result.body.isEmpty()) {
             const std::optional<QString> text = HttpClient::decodeBody(result.body, result.contentType);
             result.textValid = text.has_value();
@@ -76,12 +187,48 @@ public:
         m_stopped = true;
         if (reason)
             result.*reason = true;
-        m_reply->abort();
+        if (m_reply)
+            m_reply->abort();
+        else
+            endProbe(false);
     }
 
     HttpResult result;
 
 private:
+    void endProbe(bool connected) {
+        if (!m_probe)
+            return;
+        QTcpSocket* probe = std::exchange(m_probe, nullptr);
+        probe->disconnect(this);
+        probe->abort();
+        probe->deleteLater();
+        m_probed = true;
+        m_probeConnected = connected && !m_stopped;
+        if (m_probeConnected) {
+            result.error = QNetworkReply::NoError;
+            result.errorString.clear();
+        }
+        if (m_waiting)
+            std::exchange(m_waiting, {}).resume();
+    }
+
+    void noteWhetherSent() {
+        if (result.status > 0) {
+            result.sent = true;
+        } else if (result.error == QNetworkReply::ContentReSendError) {
+            // The server closed the connection without answering and the body refused the rewind:
+            // the request went out once, and the server may have acted on it.
+            result.sent = true;
+            result.errorString = QStringLiteral("Connection closed without an answer; the request was not "
+                                                "sent again");
+        } else if (m_probeConnected && m_reply && !provesNothingWritten(result.error)) {
+            result.sent = true;
+        }
+        if (result.sent)
+            result.timesSent = std::max(result.timesSent, 1);
+    }
+
     void readHeaders() {
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid())
@@ -124,17 +271,27 @@ private:
     }
 
     HttpRequest m_request;
-    QNetworkReply* m_reply;
+    QNetworkReply* m_reply = nullptr;
+    QTcpSocket* m_probe = nullptr;
+    bool m_probed = false;
+    bool m_probeConnected = false;
+    std::coroutine_handle<> m_waiting;
     QTimer m_deadline;
     bool m_stopped = false;
 };
 
+QSet<Exchange*>& inFlightExchanges() {
+    static QSet<Exchange*> exchanges;
+    return exchanges;
+}
+
 // Failures of the connection itself. QtNetwork also reports 4xx and 5xx answers as errors (400 as
 // ProtocolInvalidOperationError, 404 as ContentNotFoundError, ...), but those are complete answers.
+// ContentReSendError sits among those codes, yet it means the connection closed before any answer.
 bool isTransportError(QNetworkReply::NetworkError error) {
     const int code = static_cast<int>(error);
-    return (code >= 1 && code <= 199) || error == QNetworkReply::ProtocolUnknownError ||
-           error == QNetworkReply::ProtocolFailure;
+    return (code >= 1 && code <= 199) || error == QNetworkReply::ContentReSendError ||
+           error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
 }
 
 QByteArray contentTypeParameter(const QByteArray& contentType, const QByteArray& name) {
@@ -209,43 +366,57 @@ QCoro::Task<HttpResult> HttpClient::send(HttpRequest request) {
                                                                    : QNetworkRequest::ManualRedirectPolicy);
     if (!request.contentType.isEmpty())
         req.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
+    const bool withBody = carriesBody(request.method);
+    if (withBody) {
+        // Servers and proxies refuse a POST without a length (411); the device below cannot tell it.
+        req.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
+        req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    }
     for (const auto& [name, value] : request.headers)
         req.setRawHeader(name, value);
 
-    // An empty-bodied POST through post() never reports requestSent; with no device it does.
-    QNetworkReply* reply =
-        request.body.isEmpty()
-            ? manager()->sendCustomRequest(req, request.method, static_cast<QIODevice*>(nullptr))
-            : manager()->sendCustomRequest(req, request.method, request.body);
-    if (request.sink)
-        reply->setReadBufferSize(256 * 1024);
-    inFlightReplies().insert(reply);
-
-    auto* exchange = new Exchange(request, reply);
+    auto* exchange = new Exchange(request);
+    inFlightExchanges().insert(exchange);
     exchange->start(request.deadlineMs);
-    co_await reply;
+    if (withBody && request.body.isEmpty()) {
+        exchange->startProbe(request.url);
+        co_await exchange->probeEnded();
+    }
 
-    inFlightReplies().remove(reply);
+    QNetworkReply* reply = nullptr;
+    if (exchange->mayGoOn()) {
+        if (withBody) {
+            auto* body = new OneShotBody(request.body);
+            reply = manager()->sendCustomRequest(req, request.method, body);
+            body->setParent(reply);
+        } else {
+            reply = manager()->sendCustomRequest(req, request.method, static_cast<QIODevice*>(nullptr));
+        }
+        if (request.sink)
+            reply->setReadBufferSize(256 * 1024);
+        exchange->attach(reply);
+        co_await reply;
+    }
+
+    inFlightExchanges().remove(exchange);
     exchange->finish();
-    if (reply->error() == QNetworkReply::OperationCanceledError && !exchange->result.timedOut &&
-        !exchange->result.tooLarge && !exchange->result.sinkFailed && g_closed)
-        exchange->result.cancelled = true;
     HttpResult result = std::move(exchange->result);
     exchange->deleteLater();
-    reply->deleteLater();
+    if (reply)
+        reply->deleteLater();
     co_return result;
 }
 
 void HttpClient::shutdown() {
     g_closed = true;
-    // Aborting resumes each waiting coroutine at once; a walk that goes on to its next node is
+    // Stopping resumes each waiting coroutine at once; a walk that goes on to its next node is
     // refused immediately, so every task has ended when this loop is done.
-    const QList<QNetworkReply*> replies = inFlightReplies().values();
-    for (QNetworkReply* reply : replies) {
-        if (inFlightReplies().contains(reply))
-            reply->abort();
+    const QList<Exchange*> exchanges = inFlightExchanges().values();
+    for (Exchange* exchange : exchanges) {
+        if (inFlightExchanges().contains(exchange))
+            exchange->stop(&HttpResult::cancelled);
     }
-    if (inFlightReplies().isEmpty()) {
+    if (inFlightExchanges().isEmpty()) {
         delete g_manager;
         g_manager = nullptr;
     }
@@ -256,7 +427,7 @@ void HttpClient::reopen() {
 }
 
 int HttpClient::inFlight() {
-    return static_cast<int>(inFlightReplies().size());
+    return static_cast<int>(inFlightExchanges().size());
 }
 
 void HttpClient::setDeadlineScale(double scale) {

@@ -16,10 +16,13 @@ class QIODevice;
 
 // One HTTP exchange as the services describe it. Every request opens its own connection and
 // closes it when the answer is in: nothing (connection, cookie, redirect) survives between calls.
+// A request with a body reaches the server at most once.
 struct HttpRequest {
     QByteArray method = "GET";
     QUrl url;
-    QByteArray body;        // sent as it is; empty means no body at all
+    // Sent as it is. GET and HEAD never carry one; every other method does, an empty one included,
+    // always with its Content-Length.
+    QByteArray body;
     QByteArray contentType; // empty: no Content-Type header
     QList<QPair<QByteArray, QByteArray>> headers;
 
@@ -42,12 +45,13 @@ struct HttpRequest {
 };
 
 struct HttpResult {
-    // The whole request left this process on its connection. When false, the server cannot have
-    // seen it, so a state-changing call may safely be repeated elsewhere.
+    // The request may have reached the server. When false, the server cannot have seen it, so a
+    // state-changing call may safely be repeated elsewhere.
     bool sent = false;
-    // QtNetwork sends a request once more on a new connection when the server closed the first
-    // one without answering, and nothing turns that off. More than 1 here means the server may
-    // have seen the request twice, and the answer (if any) belongs to the repeat.
+    // How many times the request went out. A request with a body goes out at most once: when the
+    // server closes the connection without answering, the exchange ends with ContentReSendError
+    // (not answered, sent). Only a request without a body (GET) may be sent a second time by
+    // QtNetwork on a new connection, which makes this 2; the answer then belongs to the repeat.
     int timesSent = 0;
     bool timedOut = false;
     bool tooLarge = false;

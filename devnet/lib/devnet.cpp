@@ -43,10 +43,12 @@ bool Devnet::start(QString* error) {
         if (!m_nodes[i]->listen(m_options.nodePorts[i]))
             return fail(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(m_options.nodePorts[i]));
         m_nodes[i]->setFault(m_options.faults[i]);
+        m_nodes[i]->setStrict(m_options.strict);
     }
     // The TRON API simulator: its state sits beside the ledger's, its faucet runs when the VRNT one
     // does (a demo), and redemptions pay their USDT through it.
     m_tron = new TronSimulator(this);
+    m_tron->setStrict(m_options.strict);
     if (m_options.faucetAmount > 0)
         m_tron->chain().setFaucet(TronSimulator::demoFaucetTrxSun, TronSimulator::demoFaucetUsdtUnits);
     if (!m_options.stateFile.isEmpty()) {
@@ -65,6 +67,14 @@ bool Devnet::start(QString* error) {
     m_tronPort = m_tron->port();
     m_ledger.setPayoutHook(m_tron->payoutHook());
     return true;
+}
+
+void Devnet::setStrict(bool strict) {
+    m_options.strict = strict;
+    for (VarnetNode* node : m_nodes)
+        node->setStrict(strict);
+    if (m_tron)
+        m_tron->setStrict(strict);
 }
 
 QStringList Devnet::nodeUrls() const {

@@ -21,6 +21,7 @@ struct DevnetOptions {
     QString stateFile;       // loaded at start when it exists, written after every change
     NodeInfo info;           // what "/version" tells
     std::array<Fault, 3> faults{};
+    bool strict = false; // nodes and simulator answer a POST without its length with 411
 };
 
 // Three Varnet nodes over one ledger, and the TRON API simulator, all on 127.0.0.1.
@@ -39,6 +40,9 @@ public:
 
     TronSimulator* tron() const { return m_tron; }
     QString tronUrl() const;
+
+    // Turns strict request checking on or off for the three nodes and the TRON simulator.
+    void setStrict(bool strict);
 
     // The wallet's configuration pointing at this devnet.
     Config config() const;

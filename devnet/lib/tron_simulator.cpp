@@ -116,6 +116,10 @@ void TronSimulator::handle(const QHttpServerRequest& request, QHttpServerRespond
         deliver(responder, socket, 405, QByteArrayLiteral("Method Not Allowed"), "text/plain; charset=utf-8");
         return;
     }
+    if (m_strict && lacksBodyLength(request)) {
+        deliver(responder, socket, 411, QByteArrayLiteral("Length Required"), "text/plain; charset=utf-8");
+        return;
+    }
     const Fault fault = m_fault.path.isEmpty() || m_fault.path == path ? m_fault : Fault::none();
     switch (fault.kind) {
     case Fault::Kind::None:

@@ -50,6 +50,9 @@ public:
 
     void setFault(const Fault& fault);
     const Fault& fault() const { return m_fault; }
+    // Strict: a POST that lacks its body length is answered 411 and not carried out.
+    void setStrict(bool strict) { m_strict = strict; }
+    bool strict() const { return m_strict; }
 
     const QList<TronRequest>& requests() const { return m_requests; }
     int requestCount(const QString& path = {}) const;
@@ -73,6 +76,7 @@ private:
     QTcpServer* m_tcp = nullptr;
     quint16 m_port = 0;
     Fault m_fault;
+    bool m_strict = false;
     QList<TronRequest> m_requests;
     std::vector<std::shared_ptr<QHttpServerResponder>> m_hanging;
 };

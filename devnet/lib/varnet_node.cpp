@@ -93,6 +93,22 @@ std::optional<Fault> Fault::parse(const QString& text) {
     return fault;
 }
 
+bool lacksBodyLength(const QHttpServerRequest& request) {
+    constexpr auto withBody = Method::Post | Method::Put | Method::Patch;
+    if (!(withBody & request.method()))
+        return false;
+    // headers() lists the header fields as they arrived, so an absent Content-Length is told apart
+    // from an empty body.
+    for (const auto& [name, value] : request.headers()) {
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+            return false;
+        if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0 &&
+            value.toLower().contains("chunked"))
+            return false;
+    }
+    return true;
+}
+
 QString LoggedRequest::value(const QString& key) const {
     for (const auto& [name, value] : items) {
         if (name == key)
@@ -177,6 +193,10 @@ void VarnetNode::handle(const QHttpServerRequest& request, QHttpServerResponder&
     emit requestArrived(path);
 
     QPointer<QTcpSocket> socket = responder.socket();
+    if (m_strict && lacksBodyLength(request)) {
+        deliver(responder, socket, 411, QByteArrayLiteral("length required"), kText);
+        return;
+    }
     const Fault fault = m_fault.path.isEmpty() || m_fault.path == path ? m_fault : Fault::none();
     switch (fault.kind) {
     case Fault::Kind::None:

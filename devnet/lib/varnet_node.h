@@ -83,6 +83,11 @@ struct LoggedRequest {
     QByteArray header(const QByteArray& name) const; // case-insensitive; empty when absent
 };
 
+// A request whose method carries a body (POST, PUT, PATCH) but which tells neither a Content-Length
+// nor chunked transfer encoding. Many servers and proxies answer it with 411 Length Required; a strict
+// node does the same.
+bool lacksBodyLength(const QHttpServerRequest& request);
+
 // What "/version" tells; the update check reads app_version and download_url.
 struct NodeInfo {
     QString version = QStringLiteral("1.0.0");
@@ -103,6 +108,9 @@ public:
 
     void setFault(const Fault& fault);
     const Fault& fault() const { return m_fault; }
+    // Strict: a request that lacks its body length is answered 411 and not carried out.
+    void setStrict(bool strict) { m_strict = strict; }
+    bool strict() const { return m_strict; }
     void setInfo(const NodeInfo& info) { m_info = info; }
     const NodeInfo& info() const { return m_info; }
 
@@ -143,6 +151,7 @@ private:
     QTcpServer* m_tcp = nullptr;
     quint16 m_port = 0;
     Fault m_fault;
+    bool m_strict = false;
     NodeInfo m_info;
     QList<LoggedRequest> m_requests;
     QList<QPair<QString, QString>> m_registrations;

@@ -4,8 +4,17 @@
 
 #include <QTcpSocket>
 
+namespace {
+
+devnet::DevnetOptions strict(devnet::DevnetOptions options) {
+    options.strict = true;
+    return options;
+}
+
+} // namespace
+
 DevnetFixture::DevnetFixture(devnet::DevnetOptions options)
-    : m_net(std::make_unique<devnet::Devnet>(std::move(options))) {
+    : m_net(std::make_unique<devnet::Devnet>(strict(std::move(options)))) {
     QString error;
     if (!m_net->start(&error))
         qFatal("devnet did not start: %s", qPrintable(error));

@@ -11,7 +11,9 @@
 //     DevnetFixture fx;
 //     ScopedConfig cfg(fx.config());
 // Faults, faucet and the request logs are reached through node(i) and ledger(). Start-up failure
-// is fatal (a test without its nodes would only report confusing errors).
+// is fatal (a test without its nodes would only report confusing errors). The nodes and the TRON
+// simulator are strict (a POST without its length is refused with 411, as real proxies do) whatever
+// the options say, so every test shows the wallet's requests pass; net().setStrict(false) relaxes it.
 class DevnetFixture {
 public:
     explicit DevnetFixture(devnet::DevnetOptions options = {});

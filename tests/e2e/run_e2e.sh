@@ -102,8 +102,9 @@ export DBUS_SESSION_BUS_ADDRESS="$(head -1 "$work/session.address")"
 /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 >"$work/atspi.log" 2>&1 &
 pids+=($!)
 
-# The devnet on free ports, with a faucet; its first lines name the ports it took.
-"$devnet_program" --ports 0,0,0 --tron-port 0 --faucet 1000 --state "$work/devnet-state.json" \
+# The devnet on free ports, with a faucet, strict about request lengths as real proxies are; its
+# first lines name the ports it took.
+"$devnet_program" --ports 0,0,0 --tron-port 0 --faucet 1000 --strict --state "$work/devnet-state.json" \
     >"$work/devnet.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do

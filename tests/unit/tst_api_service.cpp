@@ -83,6 +83,7 @@ private slots:
     void queryValuesCannotAddKeys();
     void redeemRules_data();
     void redeemRules();
+    void redeemUnansweredIsNotRepeated_data();
     void redeemUnansweredIsNotRepeated();
 };
 
@@ -386,7 +387,7 @@ void TestApiService::transferUnansweredIsNotRepeated_data() {
     QTest::newRow("no answer within the time-out") << Fault::hang();
     QTest::newRow("answer later than the time-out") << Fault::slow(60000);
     QTest::newRow("connection closed mid-answer") << Fault::truncate();
-    // QtNetwork itself repeats this one on the same node; the answer to the repeat is not trusted.
+    // QtNetwork would send this one again on a new connection; it must reach the node only once.
     QTest::newRow("connection closed without an answer") << Fault::drop();
 }
 
@@ -404,8 +405,7 @@ void TestApiService::transferUnansweredIsNotRepeated() {
     QCOMPARE(
         result.error,
         QStringLiteral("Нет ответа от узла: перевод мог быть выполнен. Проверьте историю перед повтором."));
-    if (first.kind != Fault::Kind::Drop)
-        QCOMPARE(fx.node(0).requestCount(), 1);
+    QCOMPARE(fx.node(0).requestCount(), 1);
     QCOMPARE(fx.node(1).requestCount(), 0);
     QCOMPARE(fx.node(2).requestCount(), 0);
 }
@@ -515,17 +515,25 @@ void TestApiService::redeemRules() {
     QCOMPARE(request.query, QStringLiteral("address=%1&tron_address=%2&amount=150.0").arg(kAlice, tron));
 }
 
+void TestApiService::redeemUnansweredIsNotRepeated_data() {
+    transferUnansweredIsNotRepeated_data();
+}
+
 void TestApiService::redeemUnansweredIsNotRepeated() {
+    QFETCH(Fault, first);
+
     DevnetFixture fx;
     ScopedConfig cfg(fx.config());
     ScopedDeadlineScale fast(kFastDeadlines);
-    fx.node(0).setFault(Fault::hang());
+    fx.ledger().mint(kAlice, 500);
+    fx.node(0).setFault(first);
 
     const QJsonObject result = QCoro::waitFor(ApiService::redeemVrnt(kAlice, kTron, 100));
     QCOMPARE(result.value(QStringLiteral("success")), QJsonValue(false));
     QCOMPARE(result.value(QStringLiteral("error")).toString(),
              QStringLiteral(
                  "Нет ответа от узла: продажа могла быть выполнена. Проверьте историю перед повтором."));
+    QCOMPARE(fx.node(0).requestCount(QStringLiteral("/redeem")), 1);
     QCOMPARE(fx.totalRequests(), 1);
 }
 

@@ -1,13 +1,15 @@
-// The local Varnet nodes: ledger rules behind each endpoint, faucet, faults, request log and state
-// file, all through real HTTP on 127.0.0.1.
+// The local Varnet nodes: ledger rules behind each endpoint, faucet, faults, strict request lengths,
+// request log and state file, all through real HTTP on 127.0.0.1.
 
 #include "app/services/http_client.h"
+#include "devnet/lib/tron_simulator.h"
 #include "tests/common/devnet_fixture.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +29,24 @@ HttpResult call(const QString& base, const QByteArray& method, const QString& pa
     request.url = HttpClient::withQuery(QUrl(base + path), query);
     request.deadlineMs = 5000;
     return QCoro::waitFor(HttpClient::send(request));
+}
+
+// Writes a request exactly as given and returns the status code of the answer (0: none arrived), for
+// requests the wallet's own client would never send.
+int rawStatus(quint16 port, const QByteArray& request) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return 0;
+    socket.write(request);
+    QByteArray answer;
+    QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&] { answer += socket.readAll(); });
+    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000))
+        return 0;
+    answer += socket.readAll();
+    if (!answer.startsWith("HTTP/1.1 "))
+        return 0;
+    return answer.mid(9, 3).toInt();
 }
 
 QJsonValue jsonOf(const HttpResult& result) {
@@ -59,6 +79,8 @@ private slots:
     void faultParse();
     void downNodeComesBackOnSamePort();
     void slowNodeStillAnswers();
+    void strictServersWantBodyLength_data();
+    void strictServersWantBodyLength();
 };
 
 void TestDevnet::transferRules_data() {
@@ -333,6 +355,54 @@ void TestDevnet::slowNodeStillAnswers() {
     const HttpResult result = call(fx.urls().at(0), "GET", "/version");
     QVERIFY(result.answered());
     QCOMPARE(jsonOf(result)[QStringLiteral("chain")].toString(), QStringLiteral("Varnet"));
+}
+
+void TestDevnet::strictServersWantBodyLength_data() {
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<bool>("toTron");
+    QTest::addColumn<QByteArray>("request"); // the request line, then header lines
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+
+    const QByteArray transfer =
+        "POST /transfer?from=" + kAlice.toLatin1() + "&to=" + kBob.toLatin1() + "&amount=10.0 HTTP/1.1\r\n";
+    QTest::newRow("POST without length") << true << false << transfer << QByteArray() << 411;
+    QTest::newRow("Content-Length 0") << true << false << transfer + "Content-Length: 0\r\n"
+                                      << QByteArray() << 200;
+    QTest::newRow("header name in lower case") << true << false << transfer + "content-length: 0\r\n"
+                                               << QByteArray() << 200;
+    QTest::newRow("chunked") << true << false << transfer + "Transfer-Encoding: chunked\r\n"
+                             << QByteArray("0\r\n\r\n") << 200;
+    QTest::newRow("GET needs no length")
+        << true << false << "GET /balance?address=" + kAlice.toLatin1() + " HTTP/1.1\r\n"
+        << QByteArray() << 200;
+    QTest::newRow("lenient server takes it") << false << false << transfer << QByteArray() << 200;
+
+    const QByteArray getAccount = "POST /wallet/getaccount HTTP/1.1\r\nContent-Type: application/json\r\n";
+    QTest::newRow("TRON: POST without length") << true << true << getAccount << QByteArray() << 411;
+    QTest::newRow("TRON: with its length") << true << true << getAccount + "Content-Length: 2\r\n"
+                                           << QByteArray("{}") << 200;
+}
+
+void TestDevnet::strictServersWantBodyLength() {
+    QFETCH(bool, strict);
+    QFETCH(bool, toTron);
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+
+    devnet::DevnetOptions options;
+    options.strict = strict;
+    devnet::Devnet net(options);
+    QVERIFY(net.start());
+    net.ledger().mint(kAlice, 100);
+    const quint16 port = toTron ? net.tron()->port() : net.node(0).port();
+
+    QCOMPARE(rawStatus(port, request + "Host: 127.0.0.1\r\nConnection: close\r\n\r\n" + body), status);
+    // The request arrived and was logged either way; a refused one was not carried out.
+    QCOMPARE(toTron ? net.tron()->requestCount() : net.node(0).requestCount(), 1);
+    if (!toTron && request.startsWith("POST"))
+        QCOMPARE(net.ledger().balance(kBob), status == 200 ? 10.0 : 0.0);
 }
 
 QTEST_GUILESS_MAIN(TestDevnet)

@@ -1,5 +1,5 @@
-// The one HTTP helper: deadlines, "was it sent", body limits, charset decoding, query encoding and
-// shutdown, each against a real server on 127.0.0.1.
+// The one HTTP helper: deadlines, "was it sent", body lengths and at-most-once bodies, body limits,
+// charset decoding, query encoding and shutdown, each against a real server on 127.0.0.1.
 
 #include "app/services/http_client.h"
 #include "tests/common/devnet_fixture.h"
@@ -12,6 +12,7 @@
 using devnet::Fault;
 
 Q_DECLARE_METATYPE(devnet::Fault)
+Q_DECLARE_METATYPE(HttpRequest)
 
 namespace {
 
@@ -19,6 +20,13 @@ HttpRequest requestTo(const QString& base, const QString& path, QByteArray metho
     HttpRequest request;
     request.method = std::move(method);
     request.url = QUrl(base + path);
+    return request;
+}
+
+HttpRequest postTo(const QString& base, const QString& path, QByteArray body, QByteArray contentType = {}) {
+    HttpRequest request = requestTo(base, path, "POST");
+    request.body = std::move(body);
+    request.contentType = std::move(contentType);
     return request;
 }
 
@@ -39,10 +47,17 @@ private slots:
     void errorStatusesAreAnswers_data();
     void errorStatusesAreAnswers();
     void connectionThatNeverOpensIsNotSent();
+    void refusedConnectionIsNotSent_data();
+    void refusedConnectionIsNotSent();
     void requestCarriesNoStateBetweenCalls();
-    void repeatAfterClosedConnectionIsReported();
+    void bodiesCarryTheirLength_data();
+    void bodiesCarryTheirLength();
+    void bodyGoesOutAtMostOnce_data();
+    void bodyGoesOutAtMostOnce();
+    void repeatOfRequestWithoutBodyIsReported();
     void sinkReceivesBodyWithProgress();
     void shutdownEndsWaitingExchanges();
+    void shutdownEndsExchangeStillConnecting();
 };
 
 void TestHttpClient::decodeBody_data() {
@@ -214,6 +229,30 @@ void TestHttpClient::connectionThatNeverOpensIsNotSent() {
     QCOMPARE(result.status, 0);
 }
 
+void TestHttpClient::refusedConnectionIsNotSent_data() {
+    QTest::addColumn<HttpRequest>("request");
+
+    QTest::newRow("GET") << requestTo({}, QStringLiteral("/balance"));
+    QTest::newRow("empty POST") << postTo({}, QStringLiteral("/transfer"), {});
+    QTest::newRow("JSON POST") << postTo({}, QStringLiteral("/wallet/getaccount"), "{}", "application/json");
+}
+
+void TestHttpClient::refusedConnectionIsNotSent() {
+    QFETCH(HttpRequest, request);
+
+    DevnetFixture fx;
+    fx.node(0).setFault(Fault::down());
+    request.url = QUrl(fx.urls().at(0) + request.url.toString());
+    const HttpResult result = QCoro::waitFor(HttpClient::send(request));
+    QVERIFY(!result.sent);
+    QCOMPARE(result.timesSent, 0);
+    QVERIFY(!result.answered());
+    QVERIFY(!result.timedOut);
+    QCOMPARE(result.error, QNetworkReply::ConnectionRefusedError);
+    QVERIFY(!result.errorString.isEmpty());
+    QCOMPARE(HttpClient::inFlight(), 0);
+}
+
 void TestHttpClient::requestCarriesNoStateBetweenCalls() {
     DevnetFixture fx;
     fx.node(0).setFault(Fault::answer(200, "{}", "application/json"));
@@ -228,22 +267,96 @@ void TestHttpClient::requestCarriesNoStateBetweenCalls() {
     }
 }
 
-void TestHttpClient::repeatAfterClosedConnectionIsReported() {
-    // QtNetwork sends the request again on a new connection when the server closed the first one
-    // without answering, and offers no way to turn that off; callers must at least learn of it.
+void TestHttpClient::bodiesCarryTheirLength_data() {
+    QTest::addColumn<HttpRequest>("request");
+    QTest::addColumn<QByteArray>("contentLength"); // empty: no such header
+
+    const QString base; // the node's, added by the test
+    QTest::newRow("empty POST") << postTo(base, QStringLiteral("/transfer?a=1"), {}) << QByteArray("0");
+    QTest::newRow("JSON POST") << postTo(base, QStringLiteral("/wallet/getaccount"), R"({"a":1})",
+                                         "application/json")
+                               << QByteArray("7");
+    // Read from the body in several pieces.
+    QTest::newRow("large POST") << postTo(base, QStringLiteral("/upload"), QByteArray(100 * 1024 + 3, 'b'),
+                                          "application/octet-stream")
+                                << QByteArray("102403");
+    QTest::newRow("GET") << requestTo(base, QStringLiteral("/balance?address=x")) << QByteArray();
+}
+
+void TestHttpClient::bodiesCarryTheirLength() {
+    QFETCH(HttpRequest, request);
+    QFETCH(QByteArray, contentLength);
+
+    DevnetFixture fx;
+    fx.node(0).setFault(Fault::answer(200, "{}", "application/json"));
+    request.url = QUrl(fx.urls().at(0) + request.url.toString());
+
+    const HttpResult result = QCoro::waitFor(HttpClient::send(request));
+    QVERIFY2(result.answered(), qPrintable(result.errorString));
+    QCOMPARE(result.status, 200);
+    QVERIFY(result.sent);
+    QCOMPARE(result.timesSent, 1);
+
+    QCOMPARE(fx.node(0).requestCount(), 1);
+    const devnet::LoggedRequest logged = fx.node(0).requests().first();
+    QCOMPARE(logged.method, request.method);
+    QCOMPARE(logged.header("Content-Length"), contentLength);
+    QCOMPARE(logged.header("Content-Type"), request.contentType);
+    QCOMPARE(logged.body, request.body);
+    // Only what HTTP itself needs and what QtNetwork always adds; no header of our own.
+    static const QSet<QByteArray> allowed{"host",       "connection",      "content-length", "content-type",
+                                          "user-agent", "accept-encoding", "accept-language"};
+    for (const auto& [name, value] : logged.headers)
+        QVERIFY2(allowed.contains(name.toLower()), name.constData());
+}
+
+void TestHttpClient::bodyGoesOutAtMostOnce_data() {
+    QTest::addColumn<HttpRequest>("request");
+
+    QTest::newRow("empty POST") << postTo({}, QStringLiteral("/transfer"), {});
+    QTest::newRow("JSON POST") << postTo({}, QStringLiteral("/wallet/broadcasttransaction"),
+                                         R"({"txID":"ab"})", "application/json");
+    QTest::newRow("large POST") << postTo({}, QStringLiteral("/upload"), QByteArray(100 * 1024, 'b'),
+                                          "application/octet-stream");
+}
+
+void TestHttpClient::bodyGoesOutAtMostOnce() {
+    // The node reads the request and closes the connection without answering. QtNetwork would
+    // send it again on a new connection; a body must not reach the node a second time.
+    QFETCH(HttpRequest, request);
+
+    DevnetFixture fx;
+    fx.node(0).setFault(Fault::drop());
+    request.url = QUrl(fx.urls().at(0) + request.url.toString());
+
+    const HttpResult result = QCoro::waitFor(HttpClient::send(request));
+    QCOMPARE(fx.node(0).requestCount(), 1);
+    QCOMPARE(fx.node(0).requests().first().body, request.body);
+    QVERIFY(result.sent);
+    QCOMPARE(result.timesSent, 1);
+    QVERIFY(!result.answered());
+    QVERIFY(!result.timedOut);
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.error, QNetworkReply::ContentReSendError);
+    QCOMPARE(result.errorString,
+             QStringLiteral("Connection closed without an answer; the request was not sent again"));
+    QCOMPARE(HttpClient::inFlight(), 0);
+}
+
+void TestHttpClient::repeatOfRequestWithoutBodyIsReported() {
+    // A GET has no body to refuse the rewind, so QtNetwork may send it again after the node closed
+    // the connection without answering; the count tells how often it went out.
     DevnetFixture fx;
     fx.node(0).setFault(Fault::drop());
     const HttpResult result =
-        QCoro::waitFor(HttpClient::send(requestTo(fx.urls().at(0), QStringLiteral("/transfer"), "POST")));
+        QCoro::waitFor(HttpClient::send(requestTo(fx.urls().at(0), QStringLiteral("/balance"))));
     QVERIFY(result.sent);
     QVERIFY(!result.answered());
     QCOMPARE(result.timesSent, fx.node(0).requestCount());
     QVERIFY(result.timesSent >= 1);
 
     fx.node(0).setFault(Fault::answer(200, "{}"));
-    QCOMPARE(
-        QCoro::waitFor(HttpClient::send(requestTo(fx.urls().at(0), QStringLiteral("/x"), "POST"))).timesSent,
-        1);
+    QCOMPARE(QCoro::waitFor(HttpClient::send(requestTo(fx.urls().at(0), QStringLiteral("/x")))).timesSent, 1);
 }
 
 void TestHttpClient::sinkReceivesBodyWithProgress() {
@@ -302,6 +415,26 @@ void TestHttpClient::shutdownEndsWaitingExchanges() {
     HttpClient::reopen();
     fx.node(0).setFault(Fault::answer(200, "ok"));
     QVERIFY(QCoro::waitFor(HttpClient::send(request)).answered());
+}
+
+void TestHttpClient::shutdownEndsExchangeStillConnecting() {
+    // An empty body is sent only once a connection to the node has opened; a shutdown while it is
+    // still opening ends the exchange as well, with nothing sent.
+    UnreachablePort unreachable;
+    HttpRequest request = postTo(unreachable.url(), QStringLiteral("/transfer"), {});
+    request.deadlineMs = 60000;
+
+    QCoro::Task<HttpResult> waiting = HttpClient::send(request);
+    QCOMPARE(HttpClient::inFlight(), 1);
+
+    HttpClient::shutdown();
+    QCOMPARE(HttpClient::inFlight(), 0);
+    const HttpResult ended = QCoro::waitFor(waiting);
+    QVERIFY(ended.cancelled);
+    QVERIFY(!ended.sent);
+    QVERIFY(!ended.timedOut);
+    QCOMPARE(ended.error, QNetworkReply::OperationCanceledError);
+    HttpClient::reopen();
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)

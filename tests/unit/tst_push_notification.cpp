@@ -11,6 +11,7 @@
 
 using devnet::Fault;
 
+Q_DECLARE_METATYPE(devnet::Fault)
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
@@ -64,7 +65,8 @@ private slots:
     void withoutTokenNothingIsSent();
     void registrationWalk_data();
     void registrationWalk();
-    void registrationSkipsHungNode();
+    void registrationSkipsNodeWithoutAnswer_data();
+    void registrationSkipsNodeWithoutAnswer();
     void backgroundHandler_data();
     void backgroundHandler();
 };
@@ -138,18 +140,31 @@ void TestPushNotification::registrationWalk() {
     }
 }
 
-void TestPushNotification::registrationSkipsHungNode() {
+void TestPushNotification::registrationSkipsNodeWithoutAnswer_data() {
+    QTest::addColumn<Fault>("first");
+
+    QTest::newRow("hangs") << Fault::hang();
+    QTest::newRow("closes the connection without an answer") << Fault::drop();
+}
+
+void TestPushNotification::registrationSkipsNodeWithoutAnswer() {
+    // Registering a token twice does no harm, so the walk goes on where a transfer would stop.
+    QFETCH(Fault, first);
+
     DevnetFixture fx;
     ScopedConfig cfg(fx.config());
     ScopedDeadlineScale fast(0.05);
     ScopedToken token(QStringLiteral("t"));
-    fx.node(0).setFault(Fault::hang());
+    fx.node(0).setFault(first);
     LogCapture log;
 
     QCoro::waitFor(PushNotificationService::registerToken(kAddress));
 
     QCOMPARE(log.lines(), QStringList{QStringLiteral("✅ FCM-токен зарегистрирован на ") + fx.urls().at(1) +
                                       " для " + kAddress});
+    QCOMPARE(fx.node(0).requestCount(), 1);
+    QCOMPARE(fx.node(1).registrations().size(), 1);
+    QCOMPARE(fx.node(2).requestCount(), 0);
 }
 
 void TestPushNotification::backgroundHandler_data() {

@@ -42,6 +42,7 @@ private:
 private slots:
     void init() {
         m_sim = std::make_unique<devnet::TronSimulator>();
+        m_sim->setStrict(true); // as a real node behind a proxy: a POST must give its length
         QVERIFY(m_sim->listen());
         Config config = Config::defaults();
         config.tronApi = m_sim->baseUrl();

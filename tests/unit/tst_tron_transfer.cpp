@@ -63,6 +63,7 @@ private:
 private slots:
     void init() {
         m_sim = std::make_unique<devnet::TronSimulator>();
+        m_sim->setStrict(true); // as a real node behind a proxy: a POST must give its length
         QVERIFY(m_sim->listen());
         Config config = Config::defaults();
         config.tronApi = m_sim->baseUrl();
@@ -286,6 +287,23 @@ private slots:
         QVERIFY(!result.error.contains(kSenderKey));
         QCOMPARE(m_sim->chain().transfers().size(), 0);
         QCOMPARE(m_sim->chain().usdtUnits(kRecipient), qint64(0));
+    }
+
+    void broadcastWithoutAnswerGoesOutOnce() {
+        // The simulator reads the signed transaction and closes the connection without answering.
+        // QtNetwork would send it again on a new connection; it must reach the API only once.
+        fundSender(20'000'000, 50'000'000);
+        m_sim->setFault(onPath(Fault::drop(), kBroadcast));
+
+        const TronTransferResult result =
+            QCoro::waitFor(TronTransferService::sendUsdt(kSender, kSenderKey, kRecipient, 1.0));
+        QVERIFY(!result.success);
+        QCOMPARE(result.txid, QString());
+        QCOMPARE(result.error, u"Ошибка: ClientException: Connection closed without an answer; the request "
+                               u"was not sent again"_s);
+        QCOMPARE(m_sim->requestCount(kTrigger), 1);
+        QCOMPARE(m_sim->requestCount(kBroadcast), 1);
+        QCOMPARE(m_sim->requests().size(), 2);
     }
 };
 
