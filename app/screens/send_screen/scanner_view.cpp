@@ -1,26 +1,22 @@
 #include "app/screens/send_screen/scanner_view.h"
 
+#include "app/platform/camera.h"
 #include "app/ui/icons.h"
 #include "app/ui/message_bar.h"
 #include "app/ui/theme.h"
 #include "app/widgets/qr_decode.h"
 
-#include <QCamera>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 namespace sending {
 
@@ -80,31 +76,18 @@ ScannerView::ScannerView(QWidget* parent)
     startCamera();
 }
 
-ScannerView::~ScannerView() {
-    if (m_camera)
-        m_camera->stop();
-}
+ScannerView::~ScannerView() = default;
 
 void ScannerView::startCamera() {
-    const QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
-    if (inputs.isEmpty()) {
-        showStatus(QStringLiteral("Камера не найдена"));
+    QString problem;
+    m_camera = Camera::open(this, &problem);
+    if (!m_camera) {
+        showStatus(problem);
         return;
     }
-    const QCameraDevice device =
-        QMediaDevices::defaultVideoInput().isNull() ? inputs.first() : QMediaDevices::defaultVideoInput();
-    m_camera = new QCamera(device, this);
-    m_session = new QMediaCaptureSession(this);
-    m_sink = new QVideoSink(this);
-    m_session->setCamera(m_camera);
-    m_session->setVideoSink(m_sink);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, &ScannerView::onFrame);
-    connect(m_camera, &QCamera::errorOccurred, this, [this](QCamera::Error error, const QString&) {
-        if (error != QCamera::NoError)
-            showStatus(QStringLiteral("Камера недоступна"));
-    });
+    connect(m_camera, &Camera::frame, this, &ScannerView::onFrame);
+    connect(m_camera, &Camera::failed, this, [this] { showStatus(QStringLiteral("Камера недоступна")); });
     m_sinceDecode.start();
-    m_camera->start();
 }
 
 void ScannerView::showStatus(const QString& text) {
@@ -113,10 +96,10 @@ void ScannerView::showStatus(const QString& text) {
     update();
 }
 
-void ScannerView::onFrame(const QVideoFrame& frame) {
-    if (m_finished || !frame.isValid())
+void ScannerView::onFrame(const QImage& picture) {
+    if (m_finished)
         return;
-    m_picture = frame.toImage();
+    m_picture = picture;
     update();
     if (m_sinceDecode.elapsed() < kDecodeIntervalMs)
         return;

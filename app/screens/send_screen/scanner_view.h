@@ -4,13 +4,10 @@
 #include <QImage>
 #include <QWidget>
 
-class QCamera;
+class Camera;
 class QLabel;
-class QMediaCaptureSession;
 class QPushButton;
 class QToolButton;
-class QVideoFrame;
-class QVideoSink;
 
 namespace sending {
 
@@ -39,16 +36,14 @@ protected:
 
 private:
     void startCamera();
-    void onFrame(const QVideoFrame& frame);
+    void onFrame(const QImage& picture);
     void decodeClipboard();
     void chooseImageFile();
     void decodeFile(const QString& path);
     void showStatus(const QString& text);
     void place();
 
-    QCamera* m_camera = nullptr;
-    QMediaCaptureSession* m_session = nullptr;
-    QVideoSink* m_sink = nullptr;
+    Camera* m_camera = nullptr;
     QImage m_picture;
     QElapsedTimer m_sinceDecode;
     bool m_finished = false;

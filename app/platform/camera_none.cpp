@@ -1,0 +1,7 @@
+#include "app/platform/camera.h"
+
+// Builds without a camera stack: the scanner reads codes from pictures only.
+Camera* Camera::open(QObject*, QString* problem) {
+    *problem = QStringLiteral("Камера недоступна — выберите изображение из буфера обмена или файла");
+    return nullptr;
+}
