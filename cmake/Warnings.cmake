@@ -3,6 +3,11 @@ add_library(vrnt_warnings INTERFACE)
 target_compile_options(vrnt_warnings INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wcast-align
     -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough)
+# GCC 12 at -O3 reports std::string's own memcpy as overlapping (GCC bug 105651), a false alarm
+# inside libstdc++ that optimised builds of amount.cpp trip over.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(vrnt_warnings INTERFACE -Wno-restrict)
+endif()
 if(VRNT_WERROR)
     target_compile_options(vrnt_warnings INTERFACE -Werror)
 endif()

@@ -332,6 +332,9 @@ private Q_SLOTS:
     }
 
     void storingFailureIsShownAndCanBeRetried() {
+#ifdef Q_OS_WIN
+        QSKIP("DPAPI keeps no data key that a test could damage");
+#endif
         // A damaged data key: the mnemonic cannot be sealed, so nothing can be stored.
         const QString keyFile = QDir(m_keys.path()).filePath(QStringLiteral("sealed_storage.key"));
         {

@@ -21,6 +21,14 @@ const QString kNotification = QStringLiteral("VRNT Wallet | Приложение
 
 } // namespace
 
+// On Windows the close sound and the tray notification are PowerShell processes started by
+// platform_win (tested there), not calls of the facilities counted here.
+#ifdef Q_OS_WIN
+#define SKIP_ON_WINDOWS() QSKIP("sound and notification go through PowerShell on Windows")
+#else
+#define SKIP_ON_WINDOWS()
+#endif
+
 class TestVarnetApp : public QObject {
     Q_OBJECT
 
@@ -87,6 +95,7 @@ private Q_SLOTS:
     }
 
     void closeHidesToTrayWithSoundAndNotification() {
+        SKIP_ON_WINDOWS();
         start();
         window().show();
         window().requestClose();
@@ -98,6 +107,7 @@ private Q_SLOTS:
     }
 
     void everyCloseNotifiesAgain() {
+        SKIP_ON_WINDOWS();
         start();
         for (int round = 1; round <= 3; ++round) {
             tray().report(QStringLiteral("click"));
@@ -110,6 +120,7 @@ private Q_SLOTS:
     }
 
     void closeBeforePreloadFinishedStillNotifies() {
+        SKIP_ON_WINDOWS();
         // Nothing prepared yet (as if the preload had not got round to it).
         start();
         TrayNotification::reset();
@@ -119,6 +130,7 @@ private Q_SLOTS:
     }
 
     void failingNotificationStillHides() {
+        SKIP_ON_WINDOWS();
         notifications().answer = false;
         start();
         window().show();

@@ -23,6 +23,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// The mark of a sealed value: DPAPI on Windows, the data-key seal elsewhere.
+#ifdef Q_OS_WIN
+const QString kSealMarker = QStringLiteral("dpapi:");
+#else
+const QString kSealMarker = QStringLiteral("sealed:v1:");
+#endif
+
 const QString kAbandon =
     u"abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about"_s;
 const QString kOzone = u"ozone drill grab fiber curtain grace pudding thank cruise elder eight picnic"_s;
@@ -243,7 +250,7 @@ private slots:
         QCOMPARE(awaitTask(WalletService::getActiveIndex()), 0);
 
         const QString seed = SettingsStore::readText(u"wallet_seed"_s).value_or(QString());
-        QVERIFY2(seed.startsWith(u"sealed:v1:"_s), "wallet_seed is not sealed");
+        QVERIFY2(seed.startsWith(kSealMarker), "wallet_seed is not sealed");
         QCOMPARE(SealedStorage::unseal(seed), kAbandon);
         QCOMPARE(SettingsStore::readInt(u"wallet_active_index"_s), std::optional<qint64>(0));
         QCOMPARE(SettingsStore::readInt(u"wallet_count"_s), std::optional<qint64>(1));
@@ -380,7 +387,7 @@ private slots:
     void unreadableSealedSeedIsAnErrorNotAnEmptyWallet() {
         WalletService::saveWalletSync(kAbandon);
         QString seed = SettingsStore::readText(u"wallet_seed"_s).value();
-        const qsizetype inBody = u"sealed:v1:"_s.size() + 20; // a ciphertext character
+        const qsizetype inBody = kSealMarker.size() + 20; // a ciphertext character
         seed[inBody] = seed.at(inBody) == u'A' ? u'B' : u'A';
         SettingsStore::writeText(u"wallet_seed"_s, seed);
         const QByteArray rawBefore = rawSettings();

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs one cross-built Qt Test program under wine for CTest, in the wine prefix named by WINEPREFIX.
+#   run_windows_test.sh --boot       make the prefix (first wineboot, about 15 s)
+#   run_windows_test.sh --stop       stop the prefix's wineserver and its services
+#   run_windows_test.sh PROGRAM.exe  run the tests; their report is printed, the exit code kept
+# A console program's output under wine may not reach a pipe, so the report goes to a file first.
+set -euo pipefail
+: "${WINEPREFIX:?WINEPREFIX names the prefix}"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+
+case ${1:-} in
+    --boot)
+        # A server left running on an earlier prefix of this name would serve the new one badly.
+        [ -d "$WINEPREFIX" ] && { wineserver -k >/dev/null 2>&1 || true; wineserver -w >/dev/null 2>&1 || true; }
+        rm -rf "$WINEPREFIX"
+        mkdir -p "$WINEPREFIX"
+        wineboot --init >/dev/null 2>&1
+        wineserver -w
+        exit 0
+        ;;
+    --stop)
+        wineserver -k >/dev/null 2>&1 || true
+        exit 0
+        ;;
+esac
+
+program=$1
+shift
+report=$(mktemp "${TMPDIR:-/tmp}/vrnt-wintest.XXXXXX")
+trap 'rm -f "$report"' EXIT
+status=0
+wine "$program" -o "$(winepath -w "$report"),txt" "$@" </dev/null >/dev/null 2>&1 || status=$?
+cat "$report"
+exit "$status"

@@ -1,0 +1,44 @@
+# The Windows build's tests: every unit and GUI test that needs no node, cross-built and run under
+# wine (CTest label "win"). The devnet and its fixture need Qt HttpServer, which exists on Linux
+# only, so a test that includes them is left out here; so are the tests of Linux-only code.
+#
+# One wine prefix serves the whole run: the "win_prefix" fixture makes it (wineboot) before the
+# first test and stops its wineserver after the last.
+set(VRNT_WIN_LINUX_ONLY_TESTS tst_sealed_storage tst_tray_notification)
+set(VRNT_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(VRNT_WINE_RUN ${CMAKE_CURRENT_LIST_DIR}/run_windows_test.sh)
+
+add_test(NAME win_prefix_up COMMAND ${VRNT_WINE_RUN} --boot)
+add_test(NAME win_prefix_down COMMAND ${VRNT_WINE_RUN} --stop)
+# The history tests compare local times in a fixed zone (UTC+3, no daylight saving); wine takes the
+# zone from TZ when its server starts, so the whole prefix runs in it.
+set(VRNT_WINE_ENVIRONMENT "WINEPREFIX=${VRNT_WINE_PREFIX};TZ=MSK-3")
+set_tests_properties(win_prefix_up PROPERTIES FIXTURES_SETUP win_prefix LABELS win TIMEOUT 300
+    ENVIRONMENT "${VRNT_WINE_ENVIRONMENT}")
+set_tests_properties(win_prefix_down PROPERTIES FIXTURES_CLEANUP win_prefix LABELS win TIMEOUT 120
+    ENVIRONMENT "${VRNT_WINE_ENVIRONMENT}")
+
+foreach(kind unit gui)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../${kind}/tst_*.cpp)
+    foreach(source ${sources})
+        get_filename_component(name ${source} NAME_WE)
+        file(READ ${source} text)
+        if(name IN_LIST VRNT_WIN_LINUX_ONLY_TESTS OR text MATCHES "devnet")
+            continue()
+        endif()
+        add_executable(${name} ${source})
+        target_link_libraries(${name} PRIVATE vrnt_testcommon)
+        # A static Qt links only the plugins named here.
+        qt_import_plugins(${name} INCLUDE Qt6::QOffscreenIntegrationPlugin)
+        set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+        # GUI programs draw offscreen: wine's own window system needs a display and shows nothing
+        # to test. (QT_QPA_PLATFORM does not reach a program under wine reliably; the option does.)
+        set(platform_args)
+        if(NOT text MATCHES "QTEST_GUILESS_MAIN")
+            set(platform_args -platform offscreen)
+        endif()
+        add_test(NAME ${name}_win COMMAND ${VRNT_WINE_RUN} $<TARGET_FILE:${name}> ${platform_args})
+        set_tests_properties(${name}_win PROPERTIES LABELS win TIMEOUT 300 FIXTURES_REQUIRED win_prefix
+            ENVIRONMENT "${VRNT_WINE_ENVIRONMENT};QT_LOGGING_RULES=qt.qpa.*=false")
+    endforeach()
+endforeach()
