@@ -4,7 +4,6 @@
 #include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
-#include <string.h>
 #include <windows.h>
 
 struct converter {
@@ -14,7 +13,8 @@ struct converter {
 
 static int same_name(const char *a, const char *b)
 {
-    /* Encoding names compare without case, '-' or '_': "UTF-8" = "utf8", "BIG-5" = "Big5". */
+    /* Encoding names compare without case, '-' or '_': "UTF-8" = "utf8", "BIG-5" = "Big5",
+       "ISO-8859-1" = "ISO8859-1". */
     for (;;) {
         while (*a == '-' || *a == '_')
             ++a;
@@ -45,14 +45,6 @@ static UINT code_page(const char *name)
         {"ISO8859-8", 28598},      {"ISO8859-9", 28599},
         {"ISO8859-13", 28603},     {"ISO8859-15", 28605},
     };
-    char spelled[32];
-    /* "ISO-8859-1" and "ISO8859-1" both occur. */
-    if ((name[0] == 'I' || name[0] == 'i') && (name[1] == 'S' || name[1] == 's') &&
-        (name[2] == 'O' || name[2] == 'o') && name[3] == '-' && strlen(name) < sizeof spelled) {
-        memcpy(spelled, "ISO", 3);
-        strcpy(spelled + 3, name + 4);
-        name = spelled;
-    }
     for (size_t i = 0; i < sizeof pages / sizeof pages[0]; ++i)
         if (same_name(pages[i].name, name))
             return pages[i].page;
