@@ -7,11 +7,13 @@
 // console output may not reach a pipe). Exit status 0 only when every check passed.
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QHostAddress>
 #include <QImage>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
@@ -385,10 +387,20 @@ void checkWidgets(Report &report, const QImage &qr)
                      .arg(title->sizeHint().width()));
 }
 
+void checkQtPrefix(Report &report)
+{
+    const QString prefix = QDir::cleanPath(QLibraryInfo::path(QLibraryInfo::PrefixPath));
+    const QString folder = QDir::cleanPath(QCoreApplication::applicationDirPath());
+    report.check("qt prefix", prefix.compare(folder, Qt::CaseInsensitive) == 0,
+                 QStringLiteral("%1 (plugins: %2)")
+                     .arg(prefix, QLibraryInfo::path(QLibraryInfo::PluginsPath)));
+}
+
 // Starts with a wait, so QCoreApplication::exit below always comes after exec() has started.
 QCoro::Task<> runChecks(Report *report)
 {
     co_await checkTimer(*report);
+    checkQtPrefix(*report);
     checkPbkdf2(*report);
     checkAesGcm(*report);
     checkRandom(*report);
