@@ -180,9 +180,13 @@ void TestUpdateDialog::downloadShowsProgressThenFailureReturnsToOffer() {
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
     QCOMPARE(gui::openDialog(window.root()), dialog);
 
-    // The body never completes: the error bar, and the offer is back so the user can leave.
+    // The body never completes: the error bar, and the offer is back so the user can leave. Without a
+    // length "0%" shows before the server has answered at all, so wait until it holds the
+    // connection; the closed connection then ends the body, and the refusal may come from the
+    // signature check, a separate process that takes its time on a loaded machine.
+    QTRY_COMPARE(server.heldCount(), 1);
     server.releaseHeld();
-    QTRY_VERIFY(gui::findButton(dialog, u"Позже"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(gui::findButton(dialog, u"Позже"_s), 30000);
     QVERIFY(window.messageText().startsWith(UpdateService::kErrorPrefix));
     QCOMPARE(window.messageColor(), ui::colors::errorBar);
     QVERIFY(visibleLabel(dialog, "updateAdvice"));

@@ -60,6 +60,8 @@ public:
             .arg(QString::fromLatin1(path));
     }
     int hits(const QByteArray& path) const { return m_hits.value(path); }
+    // Connections answered in part and held open.
+    qsizetype heldCount() const { return m_held.size(); }
 
     // Ends the held connections: their bodies stay short of the announced length.
     void releaseHeld() {
