@@ -48,22 +48,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class Report
-{
+class Report {
 public:
-    void check(const char *name, bool ok, const QString &detail)
-    {
-        const QString line = QStringLiteral("%1 %2: %3")
-                                 .arg(ok ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
-                                      QString::fromLatin1(name), detail);
+    void check(const char* name, bool ok, const QString& detail) {
+        const QString line =
+            QStringLiteral("%1 %2: %3")
+                .arg(ok ? QStringLiteral("PASS") : QStringLiteral("FAIL"), QString::fromLatin1(name), detail);
         lines_.append(line);
         std::fprintf(stderr, "%s\n", line.toUtf8().constData());
         failed_ = failed_ || !ok;
     }
     bool failed() const { return failed_; }
     void finish() { finished_ = true; }
-    bool write(const QString &path) const
-    {
+    bool write(const QString& path) const {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
@@ -84,17 +81,15 @@ private:
     bool finished_ = false;
 };
 
-QByteArray sha256(const QByteArray &data)
-{
+QByteArray sha256(const QByteArray& data) {
     QByteArray out(32, '\0');
     unsigned int length = 0;
     EVP_Digest(data.constData(), static_cast<size_t>(data.size()),
-               reinterpret_cast<unsigned char *>(out.data()), &length, EVP_sha256(), nullptr);
+               reinterpret_cast<unsigned char*>(out.data()), &length, EVP_sha256(), nullptr);
     return out;
 }
 
-void checkPbkdf2(Report &report)
-{
+void checkPbkdf2(Report& report) {
     // BIP39's first published vector: twelve words, passphrase "TREZOR".
     const QByteArray phrase = "abandon abandon abandon abandon abandon abandon abandon abandon "
                               "abandon abandon abandon about";
@@ -104,26 +99,24 @@ void checkPbkdf2(Report &report)
         "cf141630c7a3c4ab7c81b2f001698e7463b04");
     QByteArray seed(64, '\0');
     const int ok = PKCS5_PBKDF2_HMAC(phrase.constData(), static_cast<int>(phrase.size()),
-                                     reinterpret_cast<const unsigned char *>(salt.constData()),
+                                     reinterpret_cast<const unsigned char*>(salt.constData()),
                                      static_cast<int>(salt.size()), 2048, EVP_sha512(), 64,
-                                     reinterpret_cast<unsigned char *>(seed.data()));
+                                     reinterpret_cast<unsigned char*>(seed.data()));
     report.check("pbkdf2-hmac-sha512", ok == 1 && seed == expected,
                  QString::fromLatin1(seed.left(8).toHex()) + QStringLiteral("… (BIP39 vector)"));
 }
 
 // AES-256-GCM; returns ciphertext‖tag, or empty on failure.
-QByteArray gcmSeal(const QByteArray &key, const QByteArray &nonce, const QByteArray &plain)
-{
+QByteArray gcmSeal(const QByteArray& key, const QByteArray& nonce, const QByteArray& plain) {
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                          EVP_CIPHER_CTX_free);
+                                                                        EVP_CIPHER_CTX_free);
     QByteArray out(plain.size() + 16, '\0');
-    auto *o = reinterpret_cast<unsigned char *>(out.data());
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
     int n = 0, m = 0;
     if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr,
-                           reinterpret_cast<const unsigned char *>(key.constData()),
-                           reinterpret_cast<const unsigned char *>(nonce.constData())) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), o, &n,
-                          reinterpret_cast<const unsigned char *>(plain.constData()),
+                           reinterpret_cast<const unsigned char*>(key.constData()),
+                           reinterpret_cast<const unsigned char*>(nonce.constData())) != 1 ||
+        EVP_EncryptUpdate(ctx.get(), o, &n, reinterpret_cast<const unsigned char*>(plain.constData()),
                           static_cast<int>(plain.size())) != 1 ||
         EVP_EncryptFinal_ex(ctx.get(), o + n, &m) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, 16, o + plain.size()) != 1)
@@ -132,20 +125,18 @@ QByteArray gcmSeal(const QByteArray &key, const QByteArray &nonce, const QByteAr
 }
 
 // Returns the plain text, or a null QByteArray when the tag does not authenticate.
-QByteArray gcmOpen(const QByteArray &key, const QByteArray &nonce, const QByteArray &sealed)
-{
+QByteArray gcmOpen(const QByteArray& key, const QByteArray& nonce, const QByteArray& sealed) {
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                          EVP_CIPHER_CTX_free);
+                                                                        EVP_CIPHER_CTX_free);
     const qsizetype length = sealed.size() - 16;
     QByteArray plain(length, '\0');
     QByteArray tag = sealed.right(16);
-    auto *p = reinterpret_cast<unsigned char *>(plain.data());
+    auto* p = reinterpret_cast<unsigned char*>(plain.data());
     int n = 0, m = 0;
     if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr,
-                           reinterpret_cast<const unsigned char *>(key.constData()),
-                           reinterpret_cast<const unsigned char *>(nonce.constData())) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), p, &n,
-                          reinterpret_cast<const unsigned char *>(sealed.constData()),
+                           reinterpret_cast<const unsigned char*>(key.constData()),
+                           reinterpret_cast<const unsigned char*>(nonce.constData())) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), p, &n, reinterpret_cast<const unsigned char*>(sealed.constData()),
                           static_cast<int>(length)) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, 16, tag.data()) != 1 ||
         EVP_DecryptFinal_ex(ctx.get(), p + n, &m) != 1)
@@ -153,8 +144,7 @@ QByteArray gcmOpen(const QByteArray &key, const QByteArray &nonce, const QByteAr
     return plain;
 }
 
-void checkAesGcm(Report &report)
-{
+void checkAesGcm(Report& report) {
     // Known answer: the GCM paper's test case 14 (zero key, zero nonce, one zero block).
     const QByteArray known = gcmSeal(QByteArray(32, '\0'), QByteArray(12, '\0'), QByteArray(16, '\0'));
     report.check("aes-256-gcm known answer",
@@ -162,8 +152,8 @@ void checkAesGcm(Report &report)
                  QString::fromLatin1(known.toHex()));
 
     QByteArray key(32, '\0'), nonce(12, '\0');
-    RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), 32);
-    RAND_bytes(reinterpret_cast<unsigned char *>(nonce.data()), 12);
+    RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), 32);
+    RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), 12);
     const QByteArray plain = QStringLiteral("двенадцать слов — secret").toUtf8();
     const QByteArray sealed = gcmSeal(key, nonce, plain);
     const QByteArray opened = gcmOpen(key, nonce, sealed);
@@ -176,35 +166,31 @@ void checkAesGcm(Report &report)
                      .arg(refused ? QStringLiteral("refused") : QStringLiteral("ACCEPTED")));
 }
 
-void checkRandom(Report &report)
-{
+void checkRandom(Report& report) {
     std::array<unsigned char, 32> a{}, b{};
-    const bool ok = RAND_bytes(a.data(), 32) == 1 && RAND_bytes(b.data(), 32) == 1 && a != b &&
-                    a != decltype(a){};
+    const bool ok =
+        RAND_bytes(a.data(), 32) == 1 && RAND_bytes(b.data(), 32) == 1 && a != b && a != decltype(a){};
     report.check("rand_bytes", ok,
-                 QStringLiteral("%1 (%2)").arg(QString::fromLatin1(OpenSSL_version(OPENSSL_VERSION)),
-                                               QString::fromLatin1(
-                                                   QByteArray(reinterpret_cast<const char *>(a.data()), 4)
-                                                       .toHex())));
+                 QStringLiteral("%1 (%2)").arg(
+                     QString::fromLatin1(OpenSSL_version(OPENSSL_VERSION)),
+                     QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(a.data()), 4).toHex())));
 }
 
-QByteArray serialize(const secp256k1_context *ctx, const secp256k1_pubkey &key)
-{
+QByteArray serialize(const secp256k1_context* ctx, const secp256k1_pubkey& key) {
     QByteArray out(65, '\0');
     size_t length = 65;
-    secp256k1_ec_pubkey_serialize(ctx, reinterpret_cast<unsigned char *>(out.data()), &length, &key,
+    secp256k1_ec_pubkey_serialize(ctx, reinterpret_cast<unsigned char*>(out.data()), &length, &key,
                                   SECP256K1_EC_UNCOMPRESSED);
     return out;
 }
 
-void checkSecp256k1(Report &report)
-{
+void checkSecp256k1(Report& report) {
     // A deleter object: the function's attributes would be dropped from a pointer type argument.
     struct Destroy {
-        void operator()(secp256k1_context *c) const { secp256k1_context_destroy(c); }
+        void operator()(secp256k1_context* c) const { secp256k1_context_destroy(c); }
     };
     std::unique_ptr<secp256k1_context, Destroy> owner(secp256k1_context_create(SECP256K1_CONTEXT_NONE));
-    secp256k1_context *ctx = owner.get();
+    secp256k1_context* ctx = owner.get();
     std::array<unsigned char, 32> blind{};
     RAND_bytes(blind.data(), 32);
     const bool randomized = secp256k1_context_randomize(ctx, blind.data()) == 1;
@@ -221,16 +207,15 @@ void checkSecp256k1(Report &report)
 
     const QByteArray secret = sha256("vrnt deps smoke key");
     const QByteArray digest = sha256("vrnt deps smoke message");
-    const auto *sk = reinterpret_cast<const unsigned char *>(secret.constData());
-    const auto *msg = reinterpret_cast<const unsigned char *>(digest.constData());
+    const auto* sk = reinterpret_cast<const unsigned char*>(secret.constData());
+    const auto* msg = reinterpret_cast<const unsigned char*>(digest.constData());
     secp256k1_pubkey pub;
     secp256k1_ecdsa_recoverable_signature sig;
     std::array<unsigned char, 64> compact{};
     int recid = -1;
     bool ok = secp256k1_ec_pubkey_create(ctx, &pub, sk) == 1 &&
               secp256k1_ecdsa_sign_recoverable(ctx, &sig, msg, sk, nullptr, nullptr) == 1 &&
-              secp256k1_ecdsa_recoverable_signature_serialize_compact(ctx, compact.data(), &recid,
-                                                                      &sig) == 1;
+              secp256k1_ecdsa_recoverable_signature_serialize_compact(ctx, compact.data(), &recid, &sig) == 1;
     secp256k1_ecdsa_recoverable_signature parsed;
     secp256k1_pubkey recovered;
     secp256k1_ecdsa_signature plain;
@@ -240,15 +225,16 @@ void checkSecp256k1(Report &report)
          serialize(ctx, recovered) == serialize(ctx, pub) &&
          secp256k1_ecdsa_recoverable_signature_convert(ctx, &plain, &parsed) == 1 &&
          secp256k1_ecdsa_verify(ctx, &plain, msg, &pub) == 1;
-    report.check("secp256k1 sign and recover", ok,
-                 QStringLiteral("v=%1, r=%2…").arg(recid).arg(QString::fromLatin1(
-                     QByteArray(reinterpret_cast<const char *>(compact.data()), 8).toHex())));
+    report.check(
+        "secp256k1 sign and recover", ok,
+        QStringLiteral("v=%1, r=%2…")
+            .arg(recid)
+            .arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(compact.data()), 8).toHex())));
 }
 
 // qrencode's modules drawn by Qt: 4 pixels a module, a quiet zone of 4 modules, black on white.
-QImage encodeQr(const QByteArray &text, bool eightBit)
-{
-    QRcode *code = eightBit ? QRcode_encodeString8bit(text.constData(), 0, QR_ECLEVEL_M)
+QImage encodeQr(const QByteArray& text, bool eightBit) {
+    QRcode* code = eightBit ? QRcode_encodeString8bit(text.constData(), 0, QR_ECLEVEL_M)
                             : QRcode_encodeString(text.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
     if (!code)
         return {};
@@ -265,8 +251,7 @@ QImage encodeQr(const QByteArray &text, bool eightBit)
     return image;
 }
 
-QByteArray decodeQr(const QImage &image)
-{
+QByteArray decodeQr(const QImage& image) {
     const int w = image.width(), h = image.height();
     std::string pixels(static_cast<size_t>(w) * static_cast<size_t>(h), '\0');
     for (int y = 0; y < h; ++y)
@@ -283,8 +268,7 @@ QByteArray decodeQr(const QImage &image)
     return QByteArray(data.data(), static_cast<qsizetype>(data.size()));
 }
 
-QImage checkQr(Report &report)
-{
+QImage checkQr(Report& report) {
     const QByteArray address = "vrnt:VRNT3kq8ZL1bW9mN2xXcY4tP7sRfD6hJ?amount=12.5";
     const QImage image = encodeQr(address, false);
     const QByteArray decoded = decodeQr(image);
@@ -299,8 +283,7 @@ QImage checkQr(Report &report)
     return image;
 }
 
-QCoro::Task<> checkTimer(Report &report)
-{
+QCoro::Task<> checkTimer(Report& report) {
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(20ms);
@@ -308,8 +291,7 @@ QCoro::Task<> checkTimer(Report &report)
     report.check("qcoro timer", !timer.isActive(), QStringLiteral("co_await QTimer resumed"));
 }
 
-QCoro::Task<> checkHttp(Report &report)
-{
+QCoro::Task<> checkHttp(Report& report) {
     // A one-shot HTTP server on loopback, answered from the same event loop.
     QTcpServer server;
     if (!server.listen(QHostAddress::LocalHost, 0)) {
@@ -317,7 +299,7 @@ QCoro::Task<> checkHttp(Report &report)
         co_return;
     }
     QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
-        while (QTcpSocket *socket = server.nextPendingConnection()) {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
                 if (!socket->peek(socket->bytesAvailable()).contains("\r\n\r\n"))
                     return;
@@ -331,30 +313,28 @@ QCoro::Task<> checkHttp(Report &report)
     });
     QNetworkAccessManager manager;
     const QUrl url(QStringLiteral("http://127.0.0.1:%1/ping").arg(server.serverPort()));
-    QNetworkReply *reply = manager.get(QNetworkRequest(url));
+    QNetworkReply* reply = manager.get(QNetworkRequest(url));
     co_await reply;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply->readAll();
     const bool ok = reply->error() == QNetworkReply::NoError && status == 200 && body == "pong";
-    report.check("http", ok,
-                 QStringLiteral("GET %1 → %2 \"%3\"%4")
-                     .arg(url.toString())
-                     .arg(status)
-                     .arg(QString::fromLatin1(body),
-                          ok ? QString() : QStringLiteral(" ") + reply->errorString()));
+    report.check(
+        "http", ok,
+        QStringLiteral("GET %1 → %2 \"%3\"%4")
+            .arg(url.toString())
+            .arg(status)
+            .arg(QString::fromLatin1(body), ok ? QString() : QStringLiteral(" ") + reply->errorString()));
     reply->deleteLater();
 }
 
-void checkTls(Report &report)
-{
-    report.check("tls backend", QSslSocket::supportsSsl() && QSslSocket::activeBackend() == u"schannel",
-                 QStringLiteral("active %1 of [%2]")
-                     .arg(QSslSocket::activeBackend(),
-                          QSslSocket::availableBackends().join(QStringLiteral(", "))));
+void checkTls(Report& report) {
+    report.check(
+        "tls backend", QSslSocket::supportsSsl() && QSslSocket::activeBackend() == u"schannel",
+        QStringLiteral("active %1 of [%2]")
+            .arg(QSslSocket::activeBackend(), QSslSocket::availableBackends().join(QStringLiteral(", "))));
 }
 
-void checkWidgets(Report &report, const QImage &qr)
-{
+void checkWidgets(Report& report, const QImage& qr) {
     const QStringList families = QFontDatabase::families();
     report.check("fonts", !families.isEmpty(),
                  QStringLiteral("%1 families (QT_QPA_FONTDIR=%2)")
@@ -363,9 +343,9 @@ void checkWidgets(Report &report, const QImage &qr)
 
     QWidget window;
     window.resize(400, 700);
-    auto *layout = new QVBoxLayout(&window);
-    auto *title = new QLabel(QStringLiteral("VRNT — кошелёк"));
-    auto *code = new QLabel;
+    auto* layout = new QVBoxLayout(&window);
+    auto* title = new QLabel(QStringLiteral("VRNT — кошелёк"));
+    auto* code = new QLabel;
     code->setPixmap(QPixmap::fromImage(qr));
     layout->addWidget(title);
     layout->addWidget(code);
@@ -378,8 +358,9 @@ void checkWidgets(Report &report, const QImage &qr)
             dark = dark || g < 40;
             light = light || g > 215;
         }
-    report.check("widgets", QGuiApplication::platformName() == u"offscreen" && shot.size() == QSize(400, 700) &&
-                                dark && light && title->sizeHint().width() > 0,
+    report.check("widgets",
+                 QGuiApplication::platformName() == u"offscreen" && shot.size() == QSize(400, 700) && dark &&
+                     light && title->sizeHint().width() > 0,
                  QStringLiteral("%1 platform, %2×%3 grab, title %4 px wide")
                      .arg(QGuiApplication::platformName())
                      .arg(shot.width())
@@ -387,18 +368,16 @@ void checkWidgets(Report &report, const QImage &qr)
                      .arg(title->sizeHint().width()));
 }
 
-void checkQtPrefix(Report &report)
-{
+void checkQtPrefix(Report& report) {
     const QString prefix = QDir::cleanPath(QLibraryInfo::path(QLibraryInfo::PrefixPath));
     const QString folder = QDir::cleanPath(QCoreApplication::applicationDirPath());
-    report.check("qt prefix", prefix.compare(folder, Qt::CaseInsensitive) == 0,
-                 QStringLiteral("%1 (plugins: %2)")
-                     .arg(prefix, QLibraryInfo::path(QLibraryInfo::PluginsPath)));
+    report.check(
+        "qt prefix", prefix.compare(folder, Qt::CaseInsensitive) == 0,
+        QStringLiteral("%1 (plugins: %2)").arg(prefix, QLibraryInfo::path(QLibraryInfo::PluginsPath)));
 }
 
 // Starts with a wait, so QCoreApplication::exit below always comes after exec() has started.
-QCoro::Task<> runChecks(Report *report)
-{
+QCoro::Task<> runChecks(Report* report) {
     co_await checkTimer(*report);
     checkQtPrefix(*report);
     checkPbkdf2(*report);
@@ -415,8 +394,7 @@ QCoro::Task<> runChecks(Report *report)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The widgets check closes its window; that must not end the run before the HTTP check.
     app.setQuitOnLastWindowClosed(false);
