@@ -11,8 +11,7 @@ struct converter {
     UINT to;
 };
 
-static int same_name(const char *a, const char *b)
-{
+static int same_name(const char* a, const char* b) {
     /* Encoding names compare without case, '-' or '_': "UTF-8" = "utf8", "BIG-5" = "Big5",
        "ISO-8859-1" = "ISO8859-1". */
     for (;;) {
@@ -31,19 +30,16 @@ static int same_name(const char *a, const char *b)
     }
 }
 
-static UINT code_page(const char *name)
-{
+static UINT code_page(const char* name) {
     static const struct {
-        const char *name;
+        const char* name;
         UINT page;
     } pages[] = {
-        {"UTF-8", CP_UTF8},        {"SJIS", 932},             {"SHIFT_JIS", 932},
-        {"CP932", 932},            {"BIG5", 950},             {"CP950", 950},
-        {"CP437", 437},            {"IBM437", 437},           {"ISO8859-1", 28591},
-        {"ISO8859-2", 28592},      {"ISO8859-3", 28593},      {"ISO8859-4", 28594},
-        {"ISO8859-5", 28595},      {"ISO8859-6", 28596},      {"ISO8859-7", 28597},
-        {"ISO8859-8", 28598},      {"ISO8859-9", 28599},
-        {"ISO8859-13", 28603},     {"ISO8859-15", 28605},
+        {"UTF-8", CP_UTF8},   {"SJIS", 932},         {"SHIFT_JIS", 932},    {"CP932", 932},
+        {"BIG5", 950},        {"CP950", 950},        {"CP437", 437},        {"IBM437", 437},
+        {"ISO8859-1", 28591}, {"ISO8859-2", 28592},  {"ISO8859-3", 28593},  {"ISO8859-4", 28594},
+        {"ISO8859-5", 28595}, {"ISO8859-6", 28596},  {"ISO8859-7", 28597},  {"ISO8859-8", 28598},
+        {"ISO8859-9", 28599}, {"ISO8859-13", 28603}, {"ISO8859-15", 28605},
     };
     for (size_t i = 0; i < sizeof pages / sizeof pages[0]; ++i)
         if (same_name(pages[i].name, name))
@@ -51,15 +47,14 @@ static UINT code_page(const char *name)
     return 0;
 }
 
-iconv_t iconv_open(const char *tocode, const char *fromcode)
-{
+iconv_t iconv_open(const char* tocode, const char* fromcode) {
     UINT to = code_page(tocode);
     UINT from = code_page(fromcode);
     if (to == 0 || from == 0 || !IsValidCodePage(from) || !IsValidCodePage(to)) {
         errno = EINVAL;
         return (iconv_t)-1;
     }
-    struct converter *cd = malloc(sizeof *cd);
+    struct converter* cd = malloc(sizeof *cd);
     if (!cd) {
         errno = ENOMEM;
         return (iconv_t)-1;
@@ -69,8 +64,7 @@ iconv_t iconv_open(const char *tocode, const char *fromcode)
     return cd;
 }
 
-int iconv_close(iconv_t cd)
-{
+int iconv_close(iconv_t cd) {
     if (cd == (iconv_t)-1 || cd == NULL) {
         errno = EBADF;
         return -1;
@@ -79,9 +73,8 @@ int iconv_close(iconv_t cd)
     return 0;
 }
 
-size_t iconv(iconv_t handle, char **inbuf, size_t *inbytesleft, char **outbuf, size_t *outbytesleft)
-{
-    const struct converter *cd = handle;
+size_t iconv(iconv_t handle, char** inbuf, size_t* inbytesleft, char** outbuf, size_t* outbytesleft) {
+    const struct converter* cd = handle;
     if (handle == (iconv_t)-1 || handle == NULL) {
         errno = EBADF;
         return (size_t)-1;
@@ -100,7 +93,7 @@ size_t iconv(iconv_t handle, char **inbuf, size_t *inbytesleft, char **outbuf, s
         errno = EILSEQ;
         return (size_t)-1;
     }
-    WCHAR *wide = malloc(sizeof(WCHAR) * (size_t)wide_len);
+    WCHAR* wide = malloc(sizeof(WCHAR) * (size_t)wide_len);
     if (!wide) {
         errno = ENOMEM;
         return (size_t)-1;
@@ -108,7 +101,7 @@ size_t iconv(iconv_t handle, char **inbuf, size_t *inbytesleft, char **outbuf, s
     MultiByteToWideChar(cd->from, MB_ERR_INVALID_CHARS, *inbuf, in_len, wide, wide_len);
     DWORD flags = cd->to == CP_UTF8 ? WC_ERR_INVALID_CHARS : 0;
     BOOL lossy = FALSE;
-    BOOL *lossy_p = cd->to == CP_UTF8 ? NULL : &lossy; /* UTF-8 refuses a default-char pointer. */
+    BOOL* lossy_p = cd->to == CP_UTF8 ? NULL : &lossy; /* UTF-8 refuses a default-char pointer. */
     int out_len = WideCharToMultiByte(cd->to, flags, wide, wide_len, NULL, 0, NULL, lossy_p);
     if (out_len <= 0 || lossy) {
         free(wide);
