@@ -26,4 +26,9 @@ using ModuleEntry = int (*)(const ModuleContext& context, QWidget** root);
 
 } // namespace engine
 
+#ifdef _WIN32
+// Only what is marked is exported; without any mark the linker would export every symbol.
+#define VRNT_MODULE_EXPORT extern "C" __declspec(dllexport)
+#else
 #define VRNT_MODULE_EXPORT extern "C" __attribute__((visibility("default")))
+#endif

@@ -43,15 +43,23 @@ bool EngineWindow::AfterCreate() {
     }
     const RECT bounds = ClientBounds();
     controller_.reset();
+    failureExitCode_ = 1;
     if (hooks_.createController) {
-        controller_ =
-            hooks_.createController(project_, bounds.right - bounds.left, bounds.bottom - bounds.top);
+        controller_ = hooks_.createController(project_, GetHandle(), bounds.right - bounds.left,
+                                              bounds.bottom - bounds.top);
     }
     if (!controller_ || !controller_->HasEngine() || controller_->ViewWindow() == nullptr) {
         return false;
     }
     if (hooks_.registerNativePlugins) {
         hooks_.registerNativePlugins(*controller_);
+    }
+    if (hooks_.startModule) {
+        if (const int code = hooks_.startModule(*controller_); code != 0) {
+            failureExitCode_ = code;
+            controller_.reset();
+            return false;
+        }
     }
     SetContent(controller_->ViewWindow());
     controller_->SetNextFrameCallback([this] { Reveal(); });
@@ -82,7 +90,7 @@ int RunHost(const HostHooks& hooks) {
     auto project = MakeEngineProject(hooks.dataDirectory, hooks.assetDirectoryName, CollectArguments());
     auto window = std::make_unique<EngineWindow>(std::move(project), hooks.engine);
     if (!window->Open(L"VRNT Wallet", {10, 10}, {1280, 720})) {
-        return 1;
+        return window->FailureExitCode();
     }
     window->SetQuitOnDestroy(true);
     RunMessageLoop();

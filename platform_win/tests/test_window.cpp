@@ -26,6 +26,7 @@ struct EngineLog {
     bool destroyed = false;
     bool viewAliveAtDestroy = false;
     HWND view = nullptr;
+    HWND parent = nullptr;
     std::function<void()> nextFrame;
     EngineProject project;
     int width = 0;
@@ -54,7 +55,7 @@ void CALLBACK FrameFromLoop(HWND, UINT, UINT_PTR timer, DWORD) {
     PostMessageW(top, WM_CLOSE, 0, 0);
 }
 
-enum class Failure { None, NoController, NoEngine, NoView };
+enum class Failure { None, NoController, NoEngine, NoView, ModuleRefuses };
 
 class FakeController : public ViewController {
 public:
@@ -105,8 +106,9 @@ private:
 
 EngineHooks FakeEngine(EngineLog& log, Failure failure = Failure::None) {
     EngineHooks hooks;
-    hooks.createController = [&log, failure](const EngineProject& project, int width,
+    hooks.createController = [&log, failure](const EngineProject& project, HWND parent, int width,
                                              int height) -> std::unique_ptr<ViewController> {
+        log.parent = parent;
         log.calls.push_back("create");
         log.project = project;
         log.width = width;
@@ -118,6 +120,10 @@ EngineHooks FakeEngine(EngineLog& log, Failure failure = Failure::None) {
                                                 failure != Failure::NoView);
     };
     hooks.registerNativePlugins = [&log](ViewController&) { log.calls.push_back("plugins"); };
+    hooks.startModule = [&log, failure](ViewController&) {
+        log.calls.push_back("start");
+        return failure == Failure::ModuleRefuses ? 2 : 0;
+    };
     return hooks;
 }
 
@@ -244,6 +250,7 @@ TEST_CASE("the engine's view fills the client area and follows WM_SIZE and WM_DP
     REQUIRE(window.Open(L"VRNT Wallet", {10, 10}, {1280, 720}));
     const HWND top = window.GetHandle();
     REQUIRE(log.view != nullptr);
+    CHECK_EQ(log.parent, top); // the engine knows its view's parent from the start
     CHECK_EQ(window.GetContent(), log.view);
     CHECK_EQ(GetParent(log.view), top);
     const RECT client = window.ClientBounds();
@@ -265,7 +272,7 @@ TEST_CASE("the window stays hidden until the engine's first frame") {
     EngineLog log;
     EngineWindow window(EngineProject{}, FakeEngine(log));
     REQUIRE(window.Open(L"VRNT Wallet", {10, 10}, {1280, 720}));
-    CHECK_EQ(log.calls, std::vector<std::string>({"create", "plugins", "next-frame", "redraw"}));
+    CHECK_EQ(log.calls, std::vector<std::string>({"create", "plugins", "start", "next-frame", "redraw"}));
     PumpPending();
     CHECK(!IsWindowVisible(window.GetHandle()));
     ProduceFrame(log);
@@ -342,7 +349,8 @@ TEST_CASE("RunHost: exit code 0 after the window closes, 1 when the engine canno
         CHECK(!guard.Fired()); // the loop ended through the window, not the guard
     }
     CHECK_EQ(exitCode, 0);
-    CHECK_EQ(log.calls, std::vector<std::string>({"create", "plugins", "next-frame", "redraw", "frame"}));
+    CHECK_EQ(log.calls,
+             std::vector<std::string>({"create", "plugins", "start", "next-frame", "redraw", "frame"}));
     CHECK(log.visibleAfterFrame);
     CHECK(log.destroyed);
     CHECK_EQ(log.project.assetDirectory, std::wstring(L"data\\assets_bundle"));
@@ -355,6 +363,15 @@ TEST_CASE("RunHost: exit code 0 after the window closes, 1 when the engine canno
 
     EngineLog failing;
     CHECK_EQ(platform_win::RunHost({FakeEngine(failing, Failure::NoView), nullptr}), 1);
+    CHECK(!Win32Window::ClassRegistered());
+    CHECK(!QuitPosted());
+
+    // A module that refuses to start (a bad configuration) ends the process with its own code,
+    // after its engine is gone and without the window ever showing.
+    EngineLog refused;
+    CHECK_EQ(platform_win::RunHost({FakeEngine(refused, Failure::ModuleRefuses), nullptr}), 2);
+    CHECK(refused.destroyed);
+    CHECK_EQ(refused.calls, std::vector<std::string>({"create", "plugins", "start"}));
     CHECK(!Win32Window::ClassRegistered());
     CHECK(!QuitPosted());
 }

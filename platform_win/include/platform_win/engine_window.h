@@ -44,12 +44,15 @@ public:
 };
 
 struct EngineHooks {
-    // Creates the engine from the project and a controller of width × height physical pixels;
-    // null when either cannot be created.
-    std::function<std::unique_ptr<ViewController>(const EngineProject&, int width, int height)>
+    // Creates the engine from the project and a controller of width × height physical pixels
+    // whose view will live in `parent`; null when either cannot be created.
+    std::function<std::unique_ptr<ViewController>(const EngineProject&, HWND parent, int width, int height)>
         createController;
     // Registers the native plug-ins with the controller's engine, in their fixed order.
     std::function<void(ViewController&)> registerNativePlugins;
+    // Runs the application module's entry once the plug-ins are in place: 0, or the exit code the
+    // program ends with (the engine has said why on the standard error stream).
+    std::function<int(ViewController&)> startModule;
 };
 
 // The host's top-level window: its content is the engine's view, and it becomes visible with
@@ -61,6 +64,8 @@ public:
 
     const EngineProject& Project() const { return project_; }
     ViewController* Controller() const { return controller_.get(); }
+    // What the process ends with when Open failed: 1, or the module's own code.
+    int FailureExitCode() const { return failureExitCode_; }
 
 protected:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept override;
@@ -71,6 +76,7 @@ private:
     EngineProject project_;
     EngineHooks hooks_;
     std::unique_ptr<ViewController> controller_;
+    int failureExitCode_ = 1;
 };
 
 struct HostHooks {
@@ -82,7 +88,8 @@ struct HostHooks {
 };
 
 // The host process from console set-up to the end of the message loop: 0 after the loop ends,
-// 1 when the window or the engine's view cannot be created.
+// 1 when the window or the engine's view cannot be created, the module's own code when its entry
+// refuses to start.
 int RunHost(const HostHooks& hooks);
 
 } // namespace platform_win
