@@ -31,10 +31,13 @@ int main(int argc, char** argv) {
 
     host::EngineProject project = host::EngineProject::fromBaseDirectory(
         QString::fromLatin1(host::kDataDirectory), QString::fromLatin1(host::kAssetDirectoryName));
-    // Before QApplication, which takes its own options out of argv: the module gets them all.
     project.entryArguments = host::CollectArguments(argc, argv);
 
-    QApplication app(argc, argv);
+    // Every argument after the program path is the module's: Qt sees the program path only, so
+    // that none of its own options (-platform, -reverse, -style...) changes the program.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("VRNT Wallet"));
     QApplication::setOrganizationName(QStringLiteral("Varnet"));
     QApplication::setDesktopFileName(QStringLiteral("vrnt-wallet"));

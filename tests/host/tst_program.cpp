@@ -111,6 +111,10 @@ private Q_SLOTS:
         QTest::newRow("command line") << "" << QStringList{"--VRNT_TRON_API=ftp://nowhere"};
         QTest::newRow("deposit address, checksum")
             << "VRNT_DEPOSIT_ADDRESS=TC7TqQdtxUHRQP6g8KAJszUkff8Sba6Ldr" << QStringList();
+        // Qt's own options belong to the module too: Qt never sees them (it would fail to find the
+        // platform, or mirror every screen for -reverse), and the module's entry still runs.
+        QTest::newRow("after Qt's options")
+            << "" << QStringList{"-platform", "nowhere", "-reverse", "--VRNT_TRON_API=ftp://nowhere"};
     }
 
     void badConfigurationEndsWithTwo() {
