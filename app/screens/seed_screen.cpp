@@ -112,6 +112,19 @@ SeedScreen::SeedScreen(QWidget* parent)
     // A tap on either part, the selected one too, starts that mode afresh.
     connect(m_createTab, &QPushButton::clicked, this, [this] { setMode(Mode::Create); });
     connect(m_restoreTab, &QPushButton::clicked, this, [this] { setMode(Mode::Restore); });
+    // A screen reader's toggle action flips a part's checked state without a click: checking the
+    // other part switches the mode, unchecking the selected one is undone. Exactly one part is
+    // checked, always the one of the current mode.
+    const auto followToggle = [this](Mode mode, bool checked) {
+        if (checked && m_mode != mode)
+            setMode(mode);
+        else if (!checked && m_mode == mode)
+            render();
+    };
+    connect(m_createTab, &QPushButton::toggled, this,
+            [followToggle](bool checked) { followToggle(Mode::Create, checked); });
+    connect(m_restoreTab, &QPushButton::toggled, this,
+            [followToggle](bool checked) { followToggle(Mode::Restore, checked); });
 
     m_notice = notice(this);
     column->addWidget(m_notice);

@@ -1,5 +1,7 @@
 #include "app/ui/theme.h"
 
+#include "app/ui/plain_text.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPalette>
@@ -102,6 +104,7 @@ void Theme::apply(QApplication& app) {
     app.setPalette(palette);
     app.setFont(textFont(14));
     app.setStyleSheet(styleSheet());
+    installPlainTextLabels(app);
 }
 
 } // namespace ui

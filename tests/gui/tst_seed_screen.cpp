@@ -8,12 +8,14 @@
 #include "tests/common/gui_helpers.h"
 #include "tests/common/test_env.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -306,6 +308,33 @@ private Q_SLOTS:
         QCOMPARE(WalletService::getActiveIndexSync(), 0);
         QVERIFY(!m_window->navigator()->back());
         QVERIFY(isHomeScreen(m_window->current()));
+    }
+
+    // The switch as a screen reader works it: its toggle action, never a click.
+    void switchFollowsAccessibilityToggles() {
+        const auto toggle = [this](const QString& part) {
+            QAccessibleInterface* button =
+                QAccessible::queryAccessibleInterface(gui::findButton(m_screen, part));
+            QVERIFY(button && button->actionInterface());
+            button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        };
+        const auto checked = [this] {
+            return std::pair(gui::findButton(m_screen, kCreateTab)->isChecked(),
+                             gui::findButton(m_screen, kRestoreTab)->isChecked());
+        };
+        toggle(kRestoreTab);
+        QCOMPARE(m_screen->mode(), SeedScreen::Mode::Restore);
+        QCOMPARE(checked(), std::pair(false, true));
+        QVERIFY(gui::findButton(m_screen, kRestore));
+
+        toggle(kRestoreTab); // unchecking the selected part changes nothing
+        QCOMPARE(m_screen->mode(), SeedScreen::Mode::Restore);
+        QCOMPARE(checked(), std::pair(false, true));
+
+        toggle(kCreateTab);
+        QCOMPARE(m_screen->mode(), SeedScreen::Mode::Create);
+        QCOMPARE(checked(), std::pair(true, false));
+        QVERIFY(gui::findButton(m_screen, kGenerate));
     }
 
     void switchingModeDiscardsEverything() {

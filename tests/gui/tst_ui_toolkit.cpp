@@ -2,6 +2,7 @@
 #include "app/ui/dialogs.h"
 #include "app/ui/message_bar.h"
 #include "app/ui/navigator.h"
+#include "app/ui/plain_text.h"
 #include "app/ui/qr_view.h"
 #include "app/ui/refresh_scroll_area.h"
 #include "app/ui/root_view.h"
@@ -16,7 +17,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,6 +56,53 @@ class TestUiToolkit : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void outsideTextIsNeverMarkup_data() {
+        QTest::addColumn<QString>("payload");
+        QTest::newRow("bold") << QStringLiteral("1.0.1.<br><font color=red><b>Введите сид-фразу</b></font>");
+        QTest::newRow("picture") << QStringLiteral("<img src=\"http://127.0.0.1:%1/x.png\">");
+        QTest::newRow("link") << QStringLiteral("<a href=\"http://127.0.0.1:%1/\">Обновить</a>");
+    }
+
+    // Labels show outside text as the characters it consists of: no formatting, no link, no
+    // picture and no request for one. The message bar's own formatting escapes what it is given.
+    void outsideTextIsNeverMarkup() {
+        QFETCH(QString, payload);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        if (payload.contains(QLatin1String("%1")))
+            payload = payload.arg(server.serverPort());
+        ui::installPlainTextLabels(*qApp);
+
+        ui::RootView root([] { return new QWidget; });
+        auto* early = new QLabel(payload, &root); // text set before the label is polished
+        auto* late = new QLabel(&root);
+        root.resize(400, 700);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        late->setText(payload); // and after
+        ui::showError(&root, payload);
+        QTest::qWait(200);
+
+        for (QLabel* label : {early, late}) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QCOMPARE(label->text(), payload);
+            QVERIFY(label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(payload));
+        }
+        const auto bars = root.findChildren<ui::MessageBar*>();
+        QVERIFY(!bars.isEmpty());
+        bool shownLiterally = false;
+        for (QLabel* label : bars.first()->findChildren<QLabel*>()) {
+            QTextDocument document;
+            if (label->textFormat() == Qt::PlainText)
+                document.setPlainText(label->text());
+            else
+                document.setHtml(label->text());
+            shownLiterally |= document.toPlainText().contains(payload);
+        }
+        QVERIFY(shownLiterally);
+        QVERIFY(!server.hasPendingConnections());
+    }
+
     void navigatorReplaceDisposesTheOldScreen() {
         gui::TestWindow window([] { return makeScreen(QStringLiteral("root")); });
         QPointer<QWidget> root = window.current();
