@@ -42,3 +42,5 @@ foreach(kind unit gui)
             ENVIRONMENT "${VRNT_WINE_ENVIRONMENT};QT_LOGGING_RULES=qt.qpa.*=false")
     endforeach()
 endforeach()
+
+include(${CMAKE_CURRENT_LIST_DIR}/installer.cmake)
