@@ -1,5 +1,8 @@
 // The installer check and start on Windows, through the Qt-free layer that the wine suite tests:
 // WinVerifyTrust plus the Authenticode chain policy, and CreateProcessW without a search path.
+// VRNT_UPDATE_CA_FILE is not consulted here: on Windows the system's certificate stores are the
+// only trust anchors, and a setting that an environment variable or a command-line option can
+// change must not widen them.
 #include "app/platform/installer_verifier.h"
 
 #include "platform_win/process.h"

@@ -6,7 +6,9 @@
 # A console program's output under wine may not reach a pipe, so the report goes to a file first.
 set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX names the prefix}"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+# winemenubuilder would turn a shortcut made in the prefix (the installer test makes one) into a
+# menu entry of this machine's desktop.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEARCH=win64
 
 case ${1:-} in
     --boot)

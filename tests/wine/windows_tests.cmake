@@ -52,3 +52,5 @@ if(VRNT_DEVNET_PROGRAM)
                 ${CMAKE_BINARY_DIR}/e2e-win)
     set_tests_properties(e2e_win PROPERTIES LABELS win TIMEOUT 300 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/installer.cmake)

@@ -1,0 +1,379 @@
+// The signed installer delivered by the wallet's own update flow, under wine: the update document
+// offers 1.2.0, the dialog's "Обновить" downloads the installer from 127.0.0.1, WinVerifyTrust
+// and the Authenticode chain policy accept it, it is started without arguments, installs for the
+// current user and ends with 0; unsigned, altered and foreign-signed installers are refused with
+// the user's message and never started. Then the uninstaller and the shipping installer's /S.
+//
+// The update flow starts an installer without arguments, so the delivered installer is the
+// variant built with SilentInstall silent; the shipping installer is otherwise the same script and
+// is proved silent with /S here. Files: tests/wine/make_signed_installers.sh, made for this run.
+#include "app/platform/installer_verifier.h"
+#include "app/screens/screen_factory_extra.h"
+#include "app/services/http_client.h"
+#include "app/services/update_service.h"
+#include "app/ui/theme.h"
+#include "app/widgets/update_dialog.h"
+#include "tests/common/gui_helpers.h"
+#include "tests/common/test_env.h"
+#include "tests/unit/tst_update_fixtures.h"
+#include "tests/wine/installer/windows_session.h"
+
+#include "platform_win/trust.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace update_test;
+namespace win = windows_session;
+
+namespace {
+
+const QString kOffered = u"1.2.0"_s;
+const QString kUninstallKey = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VRNT Wallet"_s;
+// Generous: an installer of a static Qt program under wine on a shared machine.
+constexpr DWORD kProcessLimitMs = 300000;
+constexpr int kFolderLimitMs = 300000;
+constexpr int kCheckLimitMs = 30000;
+
+QString signedFile(const char* name) {
+    return QStringLiteral(VRNT_SIGNED_INSTALLERS "/") + QLatin1String(name);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray sha256(const QString& path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return hash.result();
+}
+
+// Where the first section's bytes start in a PE file (its code for the NSIS stub).
+qsizetype firstSectionOffset(const QByteArray& pe) {
+    const auto* p = reinterpret_cast<const uchar*>(pe.constData());
+    if (pe.size() < 0x40)
+        return -1;
+    const quint32 header = qFromLittleEndian<quint32>(p + 0x3c);
+    if (header + 24 > static_cast<quint32>(pe.size()))
+        return -1;
+    const quint16 optionalSize = qFromLittleEndian<quint16>(p + header + 20);
+    const quint32 section = header + 24 + optionalSize;
+    if (section + 40 > static_cast<quint32>(pe.size()))
+        return -1;
+    return qFromLittleEndian<quint32>(p + section + 20); // PointerToRawData
+}
+
+enum class Alteration { None, CodeByte, PayloadByte };
+
+// A signed file changed after signing: one byte of the stub's code, or one in the middle of the
+// packed files (NSIS keeps them after the sections; the signature covers them).
+QByteArray altered(QByteArray bytes, Alteration alteration) {
+    qsizetype at = -1;
+    if (alteration == Alteration::CodeByte)
+        at = firstSectionOffset(bytes) + 0x100;
+    else if (alteration == Alteration::PayloadByte)
+        at = bytes.size() / 2;
+    if (at > 0 && at < bytes.size())
+        bytes[at] = static_cast<char>(bytes.at(at) ^ 0x5a);
+    return bytes;
+}
+
+QWidget* homeStandIn() {
+    return new QWidget;
+}
+
+// What WinVerifyTrust and the chain policy answered for a file, for the log: wine's verdicts are
+// its own and worth seeing next to the user's message.
+void logVerdict(const QString& path) {
+    const platform_win::SignatureCheck check =
+        platform_win::VerifyFileSignature(QDir::toNativeSeparators(path).toStdWString());
+    const auto hex = [](std::optional<DWORD> value) {
+        return value ? u"0x"_s + QString::number(*value, 16).toUpper().rightJustified(8, u'0') : u"none"_s;
+    };
+    qInfo("WinVerifyTrust 0x%08lX, chain errors %s, policy %s", static_cast<unsigned long>(check.trustResult),
+          qPrintable(hex(check.chainErrors)), qPrintable(hex(check.policyError)));
+}
+
+// The files of a tree, relative to its root, sorted.
+QStringList filesUnder(const QString& root) {
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(root).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+class TestInstaller : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void refusedInstallersAreNeverStarted_data();
+    void refusedInstallersAreNeverStarted();
+    void updateFlowDeliversTheSignedInstaller();
+    void shippingInstallerIsSilentWithS();
+
+private:
+    // What one run of the update flow did.
+    struct Delivery {
+        int launches = 0;
+        int quits = 0;
+        QString message;
+        QColor messageColor;
+        win::Process installer; // the started installer, when one was
+    };
+    // Offers kOffered with `body` at the download URL, accepts the offer in the dialog and waits
+    // until the flow has either started the installer or come back with a message.
+    void deliver(const CannedAnswer& download, Delivery* run);
+    // The folder holds exactly the staged tree (plus the uninstaller), with the same bytes, and
+    // the shortcut and the uninstall entry point at it.
+    void verifyInstalled();
+    // The uninstall entry's quiet command removes everything the installer put down.
+    void uninstallQuietly();
+
+    QString m_baseTemp;
+    QString m_installDir;
+    QString m_shortcut;
+    std::unique_ptr<win::TrustedRoot> m_root;
+    std::unique_ptr<QTemporaryDir> m_temp;
+};
+
+void TestInstaller::initTestCase() {
+    m_baseTemp = QDir::tempPath();
+    // Before anything verifies a signature: wine reads the root store once per process.
+    m_root = std::make_unique<win::TrustedRoot>(signedFile("ca.der"));
+    QVERIFY2(m_root->added(), "the test root could not be added to the current user's root store");
+    const QString localAppData = win::localAppDataFolder();
+    const QString programs = win::startMenuProgramsFolder();
+    QVERIFY2(!localAppData.isEmpty() && !programs.isEmpty(), "no per-user folders in this prefix");
+    m_installDir = localAppData + u"/Programs/VRNT Wallet"_s;
+    m_shortcut = programs + u"/VRNT Wallet.lnk"_s;
+    QVERIFY2(!QFileInfo::exists(m_installDir), qPrintable(m_installDir + u" exists before any install"_s));
+    qInfo("installing into %s", qUtf8Printable(m_installDir));
+}
+
+void TestInstaller::cleanupTestCase() {
+    m_root.reset();
+    m_temp.reset();
+}
+
+void TestInstaller::init() {
+    // A private temporary directory, which is where the update flow saves the download.
+    m_temp.reset();
+    m_temp = std::make_unique<QTemporaryDir>(m_baseTemp + u"/vrnt-installer-test-XXXXXX"_s);
+    QVERIFY(m_temp->isValid());
+    const QByteArray native = QDir::toNativeSeparators(m_temp->path()).toLocal8Bit();
+    qputenv("TMP", native);
+    qputenv("TEMP", native);
+    QCOMPARE(QDir(QDir::tempPath()).canonicalPath(), QDir(m_temp->path()).canonicalPath());
+}
+
+void TestInstaller::cleanup() {
+    UpdateService::setLauncher({});
+    UpdateService::setQuitHandler({});
+    HttpClient::reopen();
+}
+
+void TestInstaller::deliver(const CannedAnswer& download, Delivery* run) {
+    LoopbackServer server;
+    const QString setupUrl = server.url("/vrnt_wallet_1.2.0_setup.exe");
+    server.set("/version", json(R"({"app_version":")" + kOffered.toUtf8() + R"(","download_url":")" +
+                                setupUrl.toUtf8() + R"("})"));
+    server.set("/vrnt_wallet_1.2.0_setup.exe", download);
+    Config config = Config::current();
+    config.updateUrl = server.url("/version");
+    ScopedConfig scoped(config);
+
+    // The product's own start, counted; the started process is taken hold of at once so that its
+    // exit code can be read however quickly it ends.
+    const QString image = UpdateService::installerFileName(kOffered);
+    UpdateService::setLauncher([run, image](const QString& path, QString* error) {
+        ++run->launches;
+        const bool started = InstallerVerifier::startDetached(path, error);
+        if (started)
+            run->installer = win::openChild(image);
+        return started;
+    });
+    UpdateService::setQuitHandler([run] { ++run->quits; });
+
+    gui::TestWindow window(&homeStandIn);
+    auto task = checkForUpdateAndOffer(window.current());
+    // The check itself gives up after 10 s; wait a little longer than that.
+    QTRY_VERIFY2_WITH_TIMEOUT(qobject_cast<UpdateDialog*>(gui::openDialog(window.root())), "no update dialog",
+                              kCheckLimitMs);
+    auto* dialog = qobject_cast<UpdateDialog*>(gui::openDialog(window.root()));
+    GUI_CLICK(dialog, UpdateDialog::kUpdate);
+    // Either the program would end now, or the offer comes back with the message.
+    QTRY_VERIFY_WITH_TIMEOUT(run->quits > 0 || gui::findButton(dialog, UpdateDialog::kLater),
+                             kProcessLimitMs);
+    run->message = window.messageText();
+    run->messageColor = window.messageColor();
+    // A program that ends takes its window along; here the dialog is closed by hand.
+    dialog->done({});
+    QTRY_VERIFY(task.isReady());
+}
+
+void TestInstaller::refusedInstallersAreNeverStarted_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("alteration");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("foreignCaConfigured");
+    QTest::addColumn<QString>("reason");
+
+    const int none = int(Alteration::None);
+    QTest::newRow("unsigned") << u"silent_unsigned.exe"_s << none << 200 << false
+                              << u"установщик не подписан"_s;
+    QTest::newRow("packed files altered after signing")
+        << u"silent_signed.exe"_s << int(Alteration::PayloadByte) << 200 << false
+        << u"подпись установщика не совпадает с его содержимым"_s;
+    QTest::newRow("code altered after signing")
+        << u"silent_signed.exe"_s << int(Alteration::CodeByte) << 200 << false
+        << u"подпись установщика не совпадает с его содержимым"_s;
+    // VRNT_UPDATE_CA_FILE is how Linux, which has no Authenticode trust of its own, learns a
+    // root; on Windows the system's stores decide and the setting must not widen them.
+    QTest::newRow("signed under a root only the CA file names")
+        << u"silent_foreign.exe"_s << none << 200 << true
+        << u"подпись установщика не заверена доверенным центром"_s;
+    QTest::newRow("error page instead of the installer")
+        << QString() << none << 404 << false << u"файл не является установщиком Windows"_s;
+}
+
+void TestInstaller::refusedInstallersAreNeverStarted() {
+    QFETCH(QString, file);
+    QFETCH(int, alteration);
+    QFETCH(int, status);
+    QFETCH(bool, foreignCaConfigured);
+    QFETCH(QString, reason);
+
+    QByteArray body = u"<html><body>404 Not Found</body></html>"_s.toUtf8();
+    if (!file.isEmpty()) {
+        body = altered(readAll(signedFile(qPrintable(file))), Alteration(alteration));
+        QVERIFY2(!body.isEmpty(), qPrintable(u"missing "_s + file));
+    }
+    Config config = Config::current();
+    config.updateCaFile = foreignCaConfigured ? signedFile("foreign-ca.pem") : QString();
+    ScopedConfig scoped(config);
+
+    Delivery run;
+    deliver(answer(status, body, status == 200 ? "application/octet-stream" : "text/html"), &run);
+    if (QTest::currentTestFailed())
+        return;
+    const QString saved = QDir::tempPath() + u"/"_s + UpdateService::installerFileName(kOffered);
+    QCOMPARE(readAll(saved), body); // downloaded in full, then refused
+    logVerdict(saved);
+    QCOMPARE(run.message, UpdateService::kErrorPrefix + reason);
+    QCOMPARE(run.messageColor, ui::colors::errorBar);
+    QCOMPARE(run.launches, 0);
+    QCOMPARE(run.quits, 0);
+    QVERIFY2(!win::openChild(UpdateService::installerFileName(kOffered)).isValid(),
+             "an installer process runs");
+    QVERIFY2(!QFileInfo::exists(m_installDir), "something was installed");
+    QVERIFY(!win::currentUserKeyExists(kUninstallKey));
+}
+
+void TestInstaller::updateFlowDeliversTheSignedInstaller() {
+    const QByteArray installer = readAll(signedFile("silent_signed.exe"));
+    QVERIFY(!installer.isEmpty());
+
+    Delivery run;
+    deliver(answer(200, installer, "application/octet-stream"), &run);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(run.message.isEmpty(), qPrintable(run.message));
+    QCOMPARE(run.launches, 1);
+    QCOMPARE(run.quits, 1);
+    QVERIFY2(run.installer.isValid(), "the started installer's process was not found");
+    QCOMPARE(run.installer.waitForExit(kProcessLimitMs), std::optional<DWORD>(0));
+    logVerdict(QDir::tempPath() + u"/"_s + UpdateService::installerFileName(kOffered));
+
+    verifyInstalled();
+    uninstallQuietly();
+}
+
+void TestInstaller::shippingInstallerIsSilentWithS() {
+    const QString installer = QFileInfo(signedFile("setup_signed.exe")).absoluteFilePath();
+    QCOMPARE(win::fileVersion(installer), std::optional<QString>(u"1.0.0.1"_s));
+    const InstallerVerdict verdict = QCoro::waitFor(InstallerVerifier::verify(installer));
+    QVERIFY2(verdict.trusted, qPrintable(verdict.reason));
+
+    const QString command = u"\"%1\" /S"_s.arg(QDir::toNativeSeparators(installer));
+    const win::Process process = win::start(command);
+    QVERIFY2(process.isValid(), qPrintable(u"cannot start %1 (error %2)"_s.arg(command).arg(GetLastError())));
+    QCOMPARE(process.waitForExit(kProcessLimitMs), std::optional<DWORD>(0));
+
+    verifyInstalled();
+    uninstallQuietly();
+}
+
+void TestInstaller::verifyInstalled() {
+    const QString stage = QStringLiteral(VRNT_INSTALLER_STAGE);
+    const QStringList staged = filesUnder(stage);
+    QVERIFY2(staged.contains(u"data/app.so"_s), "the staged tree has no module");
+    QStringList expected = staged;
+    expected << u"uninstall.exe"_s;
+    expected.sort();
+    QCOMPARE(filesUnder(m_installDir), expected);
+    for (const QString& file : staged) {
+        QVERIFY2(sha256(m_installDir + u"/"_s + file) == sha256(stage + u"/"_s + file),
+                 qPrintable(u"installed copy differs: "_s + file));
+    }
+    const QString program = m_installDir + u"/vrnt_wallet.exe"_s;
+    if (staged.contains(u"vrnt_wallet.exe"_s))
+        QVERIFY(QFileInfo(program).isFile());
+    else
+        qInfo("the install tree holds no vrnt_wallet.exe yet; only the shortcut names it");
+
+    const std::optional<QString> target = win::shortcutTarget(m_shortcut);
+    QVERIFY2(target, qPrintable(u"no readable shortcut at "_s + m_shortcut));
+    QCOMPARE(target->compare(program, Qt::CaseInsensitive), 0);
+
+    const QString nativeDir = QDir::toNativeSeparators(m_installDir);
+    const auto value = [](const char* name) {
+        return win::currentUserText(kUninstallKey, QLatin1String(name)).value_or(u"<missing>"_s);
+    };
+    QCOMPARE(value("DisplayName"), u"VRNT Wallet"_s);
+    QCOMPARE(value("DisplayVersion"), u"1.0.0"_s);
+    QCOMPARE(value("Publisher"), u"Varnet"_s);
+    QCOMPARE(value("InstallLocation").compare(nativeDir, Qt::CaseInsensitive), 0);
+    QCOMPARE(value("UninstallString").compare(u"\"%1\\uninstall.exe\""_s.arg(nativeDir), Qt::CaseInsensitive),
+             0);
+    QCOMPARE(value("QuietUninstallString")
+                 .compare(u"\"%1\\uninstall.exe\" /S"_s.arg(nativeDir), Qt::CaseInsensitive),
+             0);
+}
+
+void TestInstaller::uninstallQuietly() {
+    const std::optional<QString> command = win::currentUserText(kUninstallKey, u"QuietUninstallString"_s);
+    QVERIFY(command);
+    const win::Process process = win::start(*command);
+    QVERIFY2(process.isValid(),
+             qPrintable(u"cannot start %1 (error %2)"_s.arg(*command).arg(GetLastError())));
+    // The uninstaller hands over to a copy of itself in the temporary directory, so that it can
+    // remove its own file, and ends at once; the copy's work shows in the folder.
+    QCOMPARE(process.waitForExit(kProcessLimitMs), std::optional<DWORD>(0));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(m_installDir), kFolderLimitMs);
+    QVERIFY(!QFileInfo::exists(m_shortcut));
+    QTRY_VERIFY_WITH_TIMEOUT(!win::currentUserKeyExists(kUninstallKey), kFolderLimitMs);
+}
+
+QTEST_MAIN(TestInstaller)
+#include "tst_installer.moc"
