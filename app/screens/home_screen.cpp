@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -98,6 +99,12 @@ HomeScreen::HomeScreen(QWidget* parent)
     connect(m_refreshTimer, &QTimer::timeout, this, [this] {
         if (screenIsShown(QPointer<HomeScreen>(this)))
             loadWallet(/*silent=*/true);
+    });
+    // Loads start once the screen is in place, shown or not: a wallet started straight into the
+    // notification area keeps its window hidden and is still current when the user opens it.
+    QTimer::singleShot(0, this, [this] {
+        if (!std::exchange(m_started, true))
+            startUp();
     });
 
     auto* layout = new QVBoxLayout(this);
@@ -341,10 +348,8 @@ void HomeScreen::render() {
 
 void HomeScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!m_started) {
-        m_started = true;
+    if (!std::exchange(m_started, true))
         startUp();
-    }
 }
 
 void HomeScreen::startUp() {

@@ -16,6 +16,7 @@
 #include "app/ui/icons.h"
 #include "app/ui/qr_view.h"
 #include "app/ui/refresh_scroll_area.h"
+#include "app/ui/root_view.h"
 #include "app/ui/theme.h"
 #include "tests/common/devnet_fixture.h"
 #include "tests/common/gui_helpers.h"
@@ -122,6 +123,21 @@ private Q_SLOTS:
             QVERIFY2(gui::findButton(home, action), qPrintable(action));
         // A full load registers the push token for the address.
         QCOMPARE(PushNotificationService::lastAddress(), std::optional<QString>(address));
+    }
+
+    // Started straight into the notification area the window stays hidden; the home screen loads,
+    // registers its push token and refreshes all the same, so the wallet is current when opened.
+    void loadsWhileTheWindowIsHidden() {
+        const QString address = storeWallet();
+        m_devnet->ledger().mint(address, 42);
+        ui::RootView hidden([] { return new HomeScreen; });
+        auto* home = hidden.findChild<HomeScreen*>();
+        QVERIFY(home);
+        QTRY_COMPARE_WITH_TIMEOUT(labelText(home, "balanceValue"), u"42"_s, 10000);
+        QVERIFY(!hidden.isVisible());
+        QCOMPARE(PushNotificationService::lastAddress(), std::optional<QString>(address));
+        QVERIFY(home->refreshTimer()->isActive());
+        QTRY_COMPARE(HttpClient::inFlight(), 0);
     }
 
     void noStoredAddressAsksNoNode() {
