@@ -131,6 +131,11 @@ private slots:
         QTest::newRow("empty") << QString() << QString();
         QTest::newRow("unparsable") << u"yesterday"_s << u"yesterday"_s;
         QTest::newRow("month 13") << u"2025-13-01T00:00:00Z"_s << u"2025-13-01T00:00:00Z"_s;
+        // Qt's own reader would take these; they are not ISO 8601 and stay as sent.
+        QTest::newRow("slashes") << u"2025/03/05T09:07:00"_s << u"2025/03/05T09:07:00"_s;
+        QTest::newRow("dots") << u"2025.03.05T09:07:00"_s << u"2025.03.05T09:07:00"_s;
+        QTest::newRow("trailing text")
+            << u"2025-03-05T09:07:00Z<b>x</b>"_s << u"2025-03-05T09:07:00Z<b>x</b>"_s;
     }
     void formatDate() {
         QFETCH(QString, timestamp);

@@ -3,6 +3,7 @@
 #include "app/services/wallet_service.h"
 
 #include <QJsonValue>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +71,13 @@ QString wholeAmount(double amount) {
 }
 
 std::optional<QDateTime> parseTimestamp(const QString& timestamp) {
+    // Qt's ISO reader is lenient about the punctuation between the parts ("2025/03/05T..."); only
+    // texts of the ISO 8601 form (a space for the "T" allowed, as RFC 3339 does) are dates here,
+    // anything else is shown and exported as the node sent it.
+    static const QRegularExpression iso(QStringLiteral(
+        R"(^\d{4}-\d{2}-\d{2}(?:[T ]\d{2}:\d{2}(?::\d{2}(?:\.\d+)?)?(?:Z|[+-]\d{2}(?::?\d{2})?)?)?$)"));
+    if (!iso.match(timestamp).hasMatch())
+        return std::nullopt;
     const QDateTime parsed = QDateTime::fromString(timestamp, Qt::ISODateWithMs);
     if (!parsed.isValid())
         return std::nullopt;
