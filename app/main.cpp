@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
 
 #include <cstdio>
 
@@ -19,6 +21,19 @@ namespace {
 void report(const QString& line) {
     std::fprintf(stderr, "vrnt_wallet: %s\n", qUtf8Printable(line));
     std::fflush(stderr);
+}
+
+// A program started from a menu has no terminal: where a display exists, a start that cannot go
+// on also says why in a message box (the error stays on stderr and in the exit code).
+void showStartError(const QString& reason) {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    // The reason may quote what was configured: plain text, never markup.
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("VRNT Wallet"),
+                    QStringLiteral("Кошелёк не запущен: неверная настройка.\n\n") + reason, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 } // namespace
@@ -44,6 +59,7 @@ VRNT_MODULE_EXPORT int vrnt_module_entry(const engine::ModuleContext& context, Q
     const Config::Loaded loaded = Config::load(iniPath, context.arguments);
     if (!loaded.config) {
         report(QStringLiteral("bad configuration: %1").arg(loaded.error));
+        showStartError(loaded.error);
         return 2;
     }
     Config::setCurrent(*loaded.config);

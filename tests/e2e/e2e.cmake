@@ -5,3 +5,8 @@ add_test(NAME e2e_wallet
             ${CMAKE_BINARY_DIR}/e2e)
 set_tests_properties(e2e_wallet PROPERTIES LABELS "e2e" TIMEOUT 300 SKIP_RETURN_CODE 77
     RUN_SERIAL TRUE)
+
+# A bad configuration on a display: the message box, then exit code 2.
+add_test(NAME e2e_config_error_box
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/config_error_box.sh $<TARGET_FILE:vrnt_wallet> ${CMAKE_BINARY_DIR}/config-box)
+set_tests_properties(e2e_config_error_box PROPERTIES LABELS "e2e" TIMEOUT 120 SKIP_RETURN_CODE 77)
