@@ -6,13 +6,15 @@
 # the home screen shows the faucet's VRNT, and the send screen's confirmation dialog opens and is
 # cancelled. Screenshots land in <out>/screenshots.
 #
-# Usage: e2e_wine.sh <dir holding vrnt_wallet.exe and data/> <vrnt_devnet> <out dir>
+# Usage: e2e_wine.sh <dir holding vrnt_wallet.exe and data/> <vrnt_devnet> <out dir> [installer]
+# With an installer, it is installed silently (/S) first and the installed program is the one run.
 # Exit codes: 0 passed, 1 failed, 77 skipped (a tool of the test itself is missing).
 set -uo pipefail
 
 bin="$1"
 devnet_program="$2"
 out="$3"
+installer="${4:-}"
 
 for tool in Xvfb wine wineserver xdotool xwininfo import; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -89,6 +91,15 @@ export VRNT_UPDATE_URL="${nodes%%,*}/version"
 started=$SECONDS
 wineboot --init >"$work/wineboot.log" 2>&1 || fail "wineboot failed"
 echo "e2e-win: wine prefix ready in $((SECONDS - started)) s"
+
+if [ -n "$installer" ]; then
+    started=$SECONDS
+    wine "$installer" /S >"$work/installer.log" 2>&1 || fail "the installer ended with $?"
+    bin="$(find "$WINEPREFIX/drive_c/users" -maxdepth 5 -type d -path '*/AppData/Local/Programs/VRNT Wallet' | head -1)"
+    [ -n "$bin" ] && [ -f "$bin/vrnt_wallet.exe" ] && [ -f "$bin/data/app.so" ] ||
+        fail "the installer left no program in the user's programs folder"
+    echo "e2e-win: installed silently in $((SECONDS - started)) s into $bin"
+fi
 
 started_ms=$(date +%s%3N)
 wine "$bin/vrnt_wallet.exe" >"$work/wallet.log" 2>&1 &

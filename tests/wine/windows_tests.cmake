@@ -43,14 +43,15 @@ foreach(kind unit gui)
     endforeach()
 endforeach()
 
-# The program itself under wine + Xvfb against the devnet running natively: window, seed screen,
-# a new DPAPI-sealed wallet, the faucet's balance at home, a send confirmation, close to the tray
-# and a second start. Screenshots: <build>/e2e-win/screenshots.
+include(${CMAKE_CURRENT_LIST_DIR}/installer.cmake)
+
+# The program as a user gets it, under wine + Xvfb against the devnet running natively: the
+# installer run silently, then the installed program: window, seed screen, a new DPAPI-sealed
+# wallet, the faucet's balance at home, a send confirmation, close to the tray and a second start.
+# Screenshots: <build>/e2e-win/screenshots.
 if(VRNT_DEVNET_PROGRAM)
     add_test(NAME e2e_win
         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_wine.sh ${VRNT_BIN_DIR} ${VRNT_DEVNET_PROGRAM}
-                ${CMAKE_BINARY_DIR}/e2e-win)
+                ${CMAKE_BINARY_DIR}/e2e-win ${VRNT_INSTALLER_FILE})
     set_tests_properties(e2e_win PROPERTIES LABELS win TIMEOUT 300 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
 endif()
-
-include(${CMAKE_CURRENT_LIST_DIR}/installer.cmake)
