@@ -1,6 +1,9 @@
 // vrnt_devnet: three Varnet nodes and the TRON API simulator on 127.0.0.1, for demos and for
-// running the wallet against something real without touching a public network.
+// running the wallet against something real without touching a public network; or, with
+// --control-port, the control API through which test programs in other processes make and steer
+// devnets of their own.
 
+#include "devnet/lib/control_server.h"
 #include "devnet/lib/devnet.h"
 
 #include <QCommandLineParser>
@@ -50,7 +53,8 @@ int main(int argc, char* argv[]) {
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Local Varnet nodes and TRON API simulator on 127.0.0.1"));
+        QStringLiteral("Local Varnet nodes and TRON API simulator on 127.0.0.1.\n"
+                       "With --control-port: the control API for tests instead, also on 127.0.0.1 only."));
     parser.addHelpOption();
     const QCommandLineOption portsOption(QStringLiteral("ports"),
                                          QStringLiteral("Ports of the three nodes (0 = any free port)."),
@@ -80,9 +84,55 @@ int main(int argc, char* argv[]) {
         QStringLiteral("strict"),
         QStringLiteral("Answer a POST that gives neither Content-Length nor chunked transfer encoding with "
                        "411 Length Required and do not carry it out, as many servers and proxies do."));
-    parser.addOptions({portsOption, tronPortOption, faucetOption, faultOption, stateOption, downloadOption,
-                       appVersionOption, strictOption});
+    const QCommandLineOption controlOption(
+        QStringLiteral("control-port"),
+        QStringLiteral("Start no devnet; serve the control API on 127.0.0.1:PORT instead (0 = any free "
+                       "port), through which test programs make devnets on ephemeral ports, steer them "
+                       "(ledger, faults, request logs, TRON state) and remove them. A test and demo "
+                       "facility: loopback only and without credentials, never to be exposed beyond "
+                       "this machine. Takes none of the other options."),
+        QStringLiteral("port"));
+    const QList<QCommandLineOption> devnetOptions{portsOption,      tronPortOption, faucetOption,
+                                                  faultOption,      stateOption,    downloadOption,
+                                                  appVersionOption, strictOption};
+    parser.addOptions(devnetOptions);
+    parser.addOption(controlOption);
     parser.process(app);
+
+    if (!installStopSignals()) {
+        err << "vrnt_devnet: cannot install signal handlers\n";
+        return 1;
+    }
+    QSocketNotifier stopNotifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, [&] {
+        char byte = 0;
+        [[maybe_unused]] const auto read = ::read(g_signalPipe[0], &byte, 1);
+        out << "vrnt_devnet: stopping\n";
+        out.flush();
+        app.quit();
+    });
+
+    if (parser.isSet(controlOption)) {
+        for (const QCommandLineOption& option : devnetOptions) {
+            if (parser.isSet(option)) {
+                err << "vrnt_devnet: --control-port takes no --" << option.names().first() << "\n";
+                return 2;
+            }
+        }
+        const std::optional<quint16> port = parsePort(parser.value(controlOption));
+        if (!port) {
+            err << "vrnt_devnet: not a port: " << parser.value(controlOption) << "\n";
+            return 2;
+        }
+        devnet::ControlServer control;
+        if (!control.listen(*port)) {
+            err << "vrnt_devnet: cannot listen on 127.0.0.1:" << *port << "\n";
+            return 1;
+        }
+        out << "Control API listening on " << control.baseUrl() << "\n";
+        out.flush();
+        return app.exec();
+    }
 
     devnet::DevnetOptions options;
     const QStringList ports = parser.value(portsOption).split(QLatin1Char(','));
@@ -124,19 +174,6 @@ int main(int argc, char* argv[]) {
     options.info.downloadUrl = parser.value(downloadOption);
     options.info.appVersion = parser.value(appVersionOption);
     options.strict = parser.isSet(strictOption);
-
-    if (!installStopSignals()) {
-        err << "vrnt_devnet: cannot install signal handlers\n";
-        return 1;
-    }
-    QSocketNotifier stopNotifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, [&] {
-        char byte = 0;
-        [[maybe_unused]] const auto read = ::read(g_signalPipe[0], &byte, 1);
-        out << "vrnt_devnet: stopping\n";
-        out.flush();
-        app.quit();
-    });
 
     devnet::Devnet net(options);
     QString error;

@@ -9,8 +9,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <QCoro/QCoroNetworkReply>
-
 #include <algorithm>
 #include <cmath>
 #include <coroutine>
@@ -149,8 +147,25 @@ public:
 
     bool mayGoOn() const { return !m_stopped && (!m_probed || m_probeConnected); }
 
+    // Resumes the coroutine as the reply finishes, within its finished signal, as QCoro 0.8's own
+    // awaiter does. QCoro 0.12's (the Windows build's) resumes through a queued call instead, so
+    // shutdown() would return with its exchanges still waiting and the manager kept.
+    auto replyFinished() {
+        struct Awaiter {
+            Exchange* exchange;
+            bool await_ready() const noexcept { return exchange->m_reply->isFinished(); }
+            void await_suspend(std::coroutine_handle<> waiting) noexcept { exchange->m_waiting = waiting; }
+            void await_resume() const noexcept {}
+        };
+        return Awaiter{this};
+    }
+
     void attach(QNetworkReply* reply) {
         m_reply = reply;
+        connect(reply, &QNetworkReply::finished, this, [this] {
+            if (m_waiting)
+                std::exchange(m_waiting, {}).resume();
+        });
         connect(reply, &QNetworkReply::requestSent, this, [this] {
             result.sent = true;
             ++result.timesSent;
@@ -395,7 +410,7 @@ QCoro::Task<HttpResult> HttpClient::send(HttpRequest request) {
         if (request.sink)
             reply->setReadBufferSize(256 * 1024);
         exchange->attach(reply);
-        co_await reply;
+        co_await exchange->replyFinished();
     }
 
     inFlightExchanges().remove(exchange);

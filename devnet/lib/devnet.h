@@ -2,6 +2,7 @@
 
 #include "app/platform/config.h"
 #include "devnet/lib/ledger.h"
+#include "devnet/lib/types.h"
 #include "devnet/lib/varnet_node.h"
 
 #include <QObject>
@@ -13,16 +14,6 @@ namespace devnet {
 
 // The TRON API simulator lives in devnet/lib/tron_*; Devnet starts it beside the nodes.
 class TronSimulator;
-
-struct DevnetOptions {
-    std::array<quint16, 3> nodePorts{0, 0, 0}; // 0: an ephemeral port
-    quint16 tronPort = 0;
-    double faucetAmount = 0; // VRNT given once to every address a node is asked about
-    QString stateFile;       // loaded at start when it exists, written after every change
-    NodeInfo info;           // what "/version" tells
-    std::array<Fault, 3> faults{};
-    bool strict = false; // nodes and simulator answer a POST without its length with 411
-};
 
 // Three Varnet nodes over one ledger, and the TRON API simulator, all on 127.0.0.1.
 class Devnet : public QObject {

@@ -16,10 +16,6 @@ namespace devnet {
 
 namespace {
 
-QString text(const QJsonObject& object, const char* key) {
-    return object.value(QLatin1String(key)).toString();
-}
-
 QString vrnt(double amount) {
     return amountText(amount) + QStringLiteral(" VRNT");
 }
@@ -30,37 +26,6 @@ QString randomTxId() {
     QByteArray bytes(32, Qt::Uninitialized);
     QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
     return QString::fromLatin1(bytes.toHex());
-}
-
-QJsonObject Record::toJson() const {
-    QJsonObject object;
-    object.insert(QStringLiteral("type"), type);
-    object.insert(QStringLiteral("from"), from);
-    object.insert(QStringLiteral("to"), to);
-    object.insert(QStringLiteral("amount"), amount);
-    object.insert(QStringLiteral("timestamp"), timestamp.toUTC().toString(Qt::ISODate));
-    if (fee != 0)
-        object.insert(QStringLiteral("fee"), fee);
-    if (!txId.isEmpty())
-        object.insert(QStringLiteral("tx_id"), txId);
-    return object;
-}
-
-std::optional<Record> Record::fromJson(const QJsonObject& object) {
-    Record record;
-    record.type = text(object, "type");
-    record.from = text(object, "from");
-    record.to = text(object, "to");
-    const QJsonValue amount = object.value(QStringLiteral("amount"));
-    if (record.type.isEmpty() || !amount.isDouble())
-        return std::nullopt;
-    record.amount = amount.toDouble();
-    record.timestamp = QDateTime::fromString(text(object, "timestamp"), Qt::ISODate).toUTC();
-    if (!record.timestamp.isValid())
-        return std::nullopt;
-    record.fee = object.value(QStringLiteral("fee")).toDouble();
-    record.txId = text(object, "tx_id");
-    return record;
 }
 
 bool Ledger::isVrntAddress(const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDateTime>
+#include "devnet/lib/types.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -11,34 +12,6 @@
 #include <optional>
 
 namespace devnet {
-
-// One entry of the shared history, as "/transactions" serves it.
-struct Record {
-    QString type; // "transfer", "mint", "admin_mint", "redeem"
-    QString from;
-    QString to;
-    double amount = 0;
-    QDateTime timestamp; // UTC
-    double fee = 0;
-    QString txId;
-
-    QJsonObject toJson() const;
-    static std::optional<Record> fromJson(const QJsonObject& object);
-};
-
-// What the TRON side answers when the network pays out USDT for redeemed VRNT.
-struct PayoutResult {
-    bool ok = false;
-    QString txId;  // TRON transaction ID on success
-    QString error; // for the user otherwise
-};
-using PayoutHook = std::function<PayoutResult(const QString& tronAddress, double usdt)>;
-
-struct Outcome {
-    bool ok = false;
-    QString error;
-    QString txId;
-};
 
 // The one ledger behind all three nodes: balances follow from the records, so a node restart or a
 // state file can never disagree with the history it serves.

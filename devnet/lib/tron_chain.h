@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devnet/lib/ledger.h"
+#include "devnet/lib/types.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -14,22 +14,14 @@
 
 namespace devnet {
 
-// A USDT movement that the simulated chain carried out.
-struct TronTransfer {
-    QString txId;
-    QString from; // empty for a payout from the operator's reserve
-    QString to;
-    qint64 units = 0; // millionths of a USDT
-};
-
 // The state and rules behind the TRON API simulator: TRX and USDT balances, transactions that were
 // built and wait for their signature, and the ones already broadcast. Each call takes the request's
 // JSON object and gives the JSON object the real API would answer with status 200, errors included.
 class TronChain {
 public:
-    static inline const QString usdtContract = QStringLiteral("TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t");
+    static inline const QString usdtContract = tron::usdtContract;
     // Burnt for the energy of every USDT transfer, from the sender's TRX.
-    static constexpr qint64 transferFeeSun = 5'000'000;
+    static constexpr qint64 transferFeeSun = tron::transferFeeSun;
 
     // The 21-byte payload (0x41 + 20 bytes) of a Base58Check TRON address with a valid checksum.
     static std::optional<QByteArray> addressPayload(const QString& address);

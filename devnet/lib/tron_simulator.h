@@ -18,13 +18,6 @@ class QTcpServer;
 
 namespace devnet {
 
-// A request as it reached the simulator, body bytes exactly as sent.
-struct TronRequest {
-    QString path;
-    QByteArray contentType;
-    QByteArray body;
-};
-
 // The TRON full-node HTTP API as the wallet uses it, on 127.0.0.1: "/wallet/getaccount",
 // "/wallet/triggerconstantcontract", "/wallet/triggersmartcontract" and "/wallet/broadcasttransaction"
 // over a TronChain. Faults work as for the Varnet nodes.
@@ -32,8 +25,8 @@ class TronSimulator : public QObject {
     Q_OBJECT
 public:
     // What the demo faucet gives a new address: 100 TRX and 1000 USDT.
-    static constexpr qint64 demoFaucetTrxSun = 100'000'000;
-    static constexpr qint64 demoFaucetUsdtUnits = 1'000'000'000;
+    static constexpr qint64 demoFaucetTrxSun = tron::demoFaucetTrxSun;
+    static constexpr qint64 demoFaucetUsdtUnits = tron::demoFaucetUsdtUnits;
 
     explicit TronSimulator(QObject* parent = nullptr);
     ~TronSimulator() override;

@@ -49,50 +49,6 @@ void deliver(QHttpServerResponder& responder, const QPointer<QTcpSocket>& socket
 
 } // namespace
 
-bool Fault::isKnownStatus(int status) {
-    // The server knows a reason phrase only for these; any other code would make it throw.
-    return QMetaEnum::fromType<QHttpServerResponder::StatusCode>().valueToKey(status) != nullptr;
-}
-
-std::optional<Fault> Fault::parse(const QString& text) {
-    QString description = text.trimmed();
-    QString path;
-    const qsizetype at = description.lastIndexOf(QStringLiteral("@/"));
-    if (at >= 0) {
-        path = description.mid(at + 1);
-        description = description.left(at);
-    }
-    const QString kind = description.section(QLatin1Char(':'), 0, 0);
-    const QString arg = description.section(QLatin1Char(':'), 1, 1);
-    std::optional<Fault> fault;
-    if (kind == QLatin1String("none") && arg.isEmpty())
-        fault = none();
-    else if (kind == QLatin1String("down") && arg.isEmpty())
-        fault = down();
-    else if (kind == QLatin1String("hang") && arg.isEmpty())
-        fault = hang();
-    else if (kind == QLatin1String("garbage") && arg.isEmpty())
-        fault = garbage();
-    else if (kind == QLatin1String("truncate") && arg.isEmpty())
-        fault = truncate();
-    else if (kind == QLatin1String("drop") && arg.isEmpty())
-        fault = drop();
-    else if (kind == QLatin1String("slow")) {
-        bool ok = false;
-        const int ms = arg.toInt(&ok);
-        if (ok && ms >= 0)
-            fault = slow(ms);
-    } else if (kind == QLatin1String("status")) {
-        bool ok = false;
-        const int status = arg.toInt(&ok);
-        if (ok && isKnownStatus(status))
-            fault = answer(status, description.section(QLatin1Char(':'), 2).toUtf8());
-    }
-    if (fault)
-        fault->path = path;
-    return fault;
-}
-
 bool lacksBodyLength(const QHttpServerRequest& request) {
     constexpr auto withBody = Method::Post | Method::Put | Method::Patch;
     if (!(withBody & request.method()))
@@ -107,29 +63,6 @@ bool lacksBodyLength(const QHttpServerRequest& request) {
             return false;
     }
     return true;
-}
-
-QString LoggedRequest::value(const QString& key) const {
-    for (const auto& [name, value] : items) {
-        if (name == key)
-            return value;
-    }
-    return {};
-}
-
-int LoggedRequest::count(const QString& key) const {
-    int n = 0;
-    for (const auto& item : items)
-        n += item.first == key ? 1 : 0;
-    return n;
-}
-
-QByteArray LoggedRequest::header(const QByteArray& name) const {
-    for (const auto& [key, value] : headers) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    }
-    return {};
 }
 
 VarnetNode::VarnetNode(Ledger& ledger, QObject* parent)

@@ -1,19 +1,36 @@
 #pragma once
 
+#ifdef VRNT_REMOTE_DEVNET
+// Where the devnet cannot be linked in (Windows), the same classes steer one that a native
+// `vrnt_devnet --control-port` makes for each fixture.
+#include "tests/common/remote/remote_devnet.h"
+#else
 #include "devnet/lib/devnet.h"
+#include "devnet/lib/tron_simulator.h"
+#endif
 
 #include <QObject>
 #include <QTcpServer>
 
 #include <memory>
 
-// The devnet started in-process on ephemeral ports for the life of the object:
+// Skips a test that hands the devnet something of this program (a payout hook, a file path), which
+// a devnet in another process cannot use. Expanded where QtTest is included.
+#ifdef VRNT_REMOTE_DEVNET
+#define SKIP_UNLESS_DEVNET_IN_PROCESS(reason) QSKIP(reason)
+#else
+#define SKIP_UNLESS_DEVNET_IN_PROCESS(reason)
+#endif
+
+// A devnet of its own on ephemeral ports for the life of the object, started in-process (or, on
+// Windows, in the native devnet process through its control API):
 //     DevnetFixture fx;
 //     ScopedConfig cfg(fx.config());
 // Faults, faucet and the request logs are reached through node(i) and ledger(). Start-up failure
 // is fatal (a test without its nodes would only report confusing errors). The nodes and the TRON
 // simulator are strict (a POST without its length is refused with 411, as real proxies do) whatever
 // the options say, so every test shows the wallet's requests pass; net().setStrict(false) relaxes it.
+// Tests include this header only, not devnet/lib's classes, so that they build either way.
 class DevnetFixture {
 public:
     explicit DevnetFixture(devnet::DevnetOptions options = {});

@@ -4,7 +4,6 @@
 #include "app/services/tron_wallet_service.h"
 #include "app/ui/qr_view.h"
 #include "app/ui/theme.h"
-#include "devnet/lib/tron_simulator.h"
 #include "tests/common/devnet_fixture.h"
 #include "tests/common/gui_helpers.h"
 #include "tests/common/test_env.h"

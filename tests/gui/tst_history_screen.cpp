@@ -21,6 +21,15 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+// Windows takes the documents folder from the user's profile (SHGetKnownFolderPath), which a test
+// cannot move to a temporary one: the export would write into the real folder. tst_history_csv
+// covers the file itself there.
+#ifdef Q_OS_WIN
+#define SKIP_ON_WINDOWS() QSKIP("the documents folder cannot be moved for a test on Windows")
+#else
+#define SKIP_ON_WINDOWS()
+#endif
+
 namespace {
 
 const QString me = DevnetFixture::address(0xA11CE);
@@ -108,7 +117,9 @@ private slots:
         // The export goes to the documents directory: keep it inside a temporary home.
         QStandardPaths::setTestModeEnabled(true);
         qputenv("HOME", QFile::encodeName(m_home.path()));
+#ifndef Q_OS_WIN
         QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), documents());
+#endif
     }
 
     void init() {
@@ -302,6 +313,7 @@ private slots:
     }
 
     void exportFlow() {
+        SKIP_ON_WINDOWS();
         DevnetFixture fx;
         ScopedConfig config(fx.config());
         seedFour(fx.ledger());
@@ -340,6 +352,7 @@ private slots:
     }
 
     void exportWithoutRecords() {
+        SKIP_ON_WINDOWS();
         DevnetFixture fx;
         ScopedConfig config(fx.config());
         gui::TestWindow w([] { return new HistoryScreen(me); });
@@ -352,6 +365,7 @@ private slots:
     }
 
     void exportIntoUnwritableDirectory() {
+        SKIP_ON_WINDOWS();
         DevnetFixture fx;
         ScopedConfig config(fx.config());
         seedFour(fx.ledger());

@@ -19,11 +19,13 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
-#include <QCameraDevice>
 #include <QClipboard>
 #include <QCoro/QCoroTask>
 #include <QFileDialog>
+#if __has_include(<QMediaDevices>)
+#include <QCameraDevice>
 #include <QMediaDevices>
+#endif
 #include <QMimeData>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -67,6 +69,18 @@ QFileDialog* imageDialog() {
             return dialog;
     }
     return nullptr;
+}
+
+// What the scanner says when there is no camera; nothing when this machine has one. A build without
+// a camera stack (Windows: no Qt Multimedia) never has one and points to the picture sources.
+std::optional<QString> noCameraText() {
+#if __has_include(<QMediaDevices>)
+    if (!QMediaDevices::videoInputs().isEmpty())
+        return std::nullopt;
+    return u"Камера не найдена"_s;
+#else
+    return u"Камера недоступна — выберите изображение из буфера обмена или файла"_s;
+#endif
 }
 
 } // namespace
@@ -350,8 +364,8 @@ private Q_SLOTS:
         GUI_CLICK(screen, u"Сканировать QR-код"_s);
         QVERIFY(screen->isScanning());
         QVERIFY(!gui::findField(screen, kAmountLabel));
-        if (QMediaDevices::videoInputs().isEmpty())
-            QVERIFY(gui::hasText(screen, u"Камера не найдена"_s));
+        if (const std::optional<QString> text = noCameraText())
+            QVERIFY2(gui::hasText(screen, *text), qPrintable(*text));
         GUI_CLICK(screen, u"Закрыть сканер"_s);
         QVERIFY(!screen->isScanning());
         QVERIFY(!screen->scanner());

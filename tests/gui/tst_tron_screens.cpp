@@ -3,7 +3,6 @@
 #include "app/screens/tron_send_screen.h"
 #include "app/screens/tron_wallet_screen.h"
 #include "app/services/tron_wallet_service.h"
-#include "devnet/lib/tron_simulator.h"
 #include "tests/common/devnet_fixture.h"
 #include "tests/common/gui_helpers.h"
 #include "tests/common/test_env.h"

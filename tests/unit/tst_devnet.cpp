@@ -2,7 +2,6 @@
 // request log and state file, all through real HTTP on 127.0.0.1.
 
 #include "app/services/http_client.h"
-#include "devnet/lib/tron_simulator.h"
 #include "tests/common/devnet_fixture.h"
 
 #include <QDateTime>
@@ -240,6 +239,8 @@ void TestDevnet::redeemRules() {
     QFETCH(bool, payoutWorks);
     QFETCH(QString, error);
     QFETCH(double, balanceAfter);
+    SKIP_UNLESS_DEVNET_IN_PROCESS("the payout hook is code of this program; tst_tron_simulator's endToEnd "
+                                  "covers redemptions paid by the devnet's own TRON simulator");
 
     DevnetFixture fx;
     fx.ledger().mint(kAlice, funds);
@@ -283,6 +284,8 @@ void TestDevnet::unknownPathAndWrongMethod() {
 }
 
 void TestDevnet::stateSurvivesRestart() {
+    SKIP_UNLESS_DEVNET_IN_PROCESS("the state file would be a path of this program, which the devnet's "
+                                  "process cannot open");
     QTemporaryDir dir;
     devnet::DevnetOptions options;
     options.stateFile = dir.filePath(QStringLiteral("ledger.json"));

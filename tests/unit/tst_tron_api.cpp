@@ -2,7 +2,6 @@
 // exact request bodies.
 #include "app/services/http_client.h"
 #include "app/services/tron_api_service.h"
-#include "devnet/lib/tron_simulator.h"
 #include "tests/common/devnet_fixture.h"
 #include "tests/common/test_env.h"
 

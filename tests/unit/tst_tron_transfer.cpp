@@ -5,7 +5,6 @@
 #include "app/services/http_client.h"
 #include "app/services/tron_transfer_service.h"
 #include "app/services/tron_wallet_service.h"
-#include "devnet/lib/tron_simulator.h"
 #include "tests/common/devnet_fixture.h"
 #include "tests/common/test_env.h"
 

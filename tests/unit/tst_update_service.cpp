@@ -22,6 +22,15 @@ namespace {
 
 const QByteArray kOfferDocument = R"({"app_version":"1.2.0","download_url":"http://127.0.0.1:9/setup.exe"})";
 
+// The downloads are signed here with the Linux tools openssl and osslsigncode, checked with
+// osslsigncode and started as Unix programs, none of which a Windows program can run. Windows checks
+// installers with WinVerifyTrust, which platform_win's test_trust covers under wine.
+#ifdef Q_OS_WIN
+#define SKIP_ON_WINDOWS() QSKIP("installers are signed, checked and started with Linux tools here")
+#else
+#define SKIP_ON_WINDOWS()
+#endif
+
 Config configWithUpdateUrl(const QString& url, const QString& caFile = {}) {
     Config config = Config::current();
     config.updateUrl = url;
@@ -122,6 +131,9 @@ private:
 };
 
 void TestUpdateService::initTestCase() {
+#ifdef Q_OS_WIN
+    return; // no signing kit: the tests that need one are skipped
+#endif
     QString error;
     QVERIFY2(m_kit.create(&error), qPrintable(error));
     m_unsigned = minimalPe();
@@ -299,6 +311,7 @@ void TestUpdateService::downloadVerifiesBeforeStarting_data() {
 }
 
 void TestUpdateService::downloadVerifiesBeforeStarting() {
+    SKIP_ON_WINDOWS();
     QFETCH(Payload, payload);
     QFETCH(bool, trustTestCa);
     QFETCH(QString, refusal);
@@ -340,6 +353,7 @@ void TestUpdateService::downloadReportsProgressOnlyWithALength_data() {
 }
 
 void TestUpdateService::downloadReportsProgressOnlyWithALength() {
+    SKIP_ON_WINDOWS();
     QFETCH(bool, withLength);
     ScopedTempDir temp;
     Recorder recorder;
@@ -368,6 +382,7 @@ void TestUpdateService::downloadReportsProgressOnlyWithALength() {
 }
 
 void TestUpdateService::versionCannotLeaveTheTemporaryDirectory() {
+    SKIP_ON_WINDOWS();
     ScopedTempDir temp;
     Recorder recorder;
     ScopedConfig config(configWithUpdateUrl({}, m_kit.caFile()));
@@ -393,6 +408,7 @@ void TestUpdateService::downloadFailuresShowTheMessage_data() {
 }
 
 void TestUpdateService::downloadFailuresShowTheMessage() {
+    SKIP_ON_WINDOWS();
     QFETCH(QString, url);
     QFETCH(QString, reason);
     ScopedTempDir temp;
@@ -424,6 +440,7 @@ void TestUpdateService::downloadFailuresShowTheMessage() {
 }
 
 void TestUpdateService::missingVerifierRefuses() {
+    SKIP_ON_WINDOWS();
     ScopedTempDir temp;
     Recorder recorder;
     ScopedConfig config(configWithUpdateUrl({}, m_kit.caFile()));
@@ -439,6 +456,7 @@ void TestUpdateService::missingVerifierRefuses() {
 }
 
 void TestUpdateService::failedStartDoesNotQuit() {
+    SKIP_ON_WINDOWS();
     ScopedTempDir temp;
     Recorder recorder;
     recorder.launchSucceeds = false;
@@ -454,6 +472,7 @@ void TestUpdateService::failedStartDoesNotQuit() {
 }
 
 void TestUpdateService::startDetachedRunsTheFileWithoutArguments() {
+    SKIP_ON_WINDOWS();
     ScopedTempDir temp;
     const QString script = temp.path() + u"/vrnt_wallet_9_setup.exe"_s;
     QFile file(script);

@@ -1,12 +1,19 @@
-# The Windows build's tests: every unit and GUI test that needs no node, cross-built and run under
-# wine (CTest label "win"). The devnet and its fixture need Qt HttpServer, which exists on Linux
-# only, so a test that includes them is left out here; so are the tests of Linux-only code.
+# The Windows build's tests: every unit and GUI test, cross-built and run under wine (CTest label
+# "win"), except the tests of Linux-only code:
+#   tst_sealed_storage     the Secret Service and key-file store (Windows seals with DPAPI)
+#   tst_tray_notification  the Linux notification path (Windows goes through PowerShell)
+#   tst_devnet_control     the devnet's control server in-process; it runs natively only
+# The devnet tests steer devnets of a native `vrnt_devnet --control-port` (the program comes from a
+# Linux build folder: VRNT_DEVNET_PROGRAM), which the "devnet_control" fixture starts before them and
+# stops after them (tests/common/devnet_control.cmake).
 #
 # One wine prefix serves the whole run: the "win_prefix" fixture makes it (wineboot) before the
 # first test and stops its wineserver after the last.
-set(VRNT_WIN_LINUX_ONLY_TESTS tst_sealed_storage tst_tray_notification)
+set(VRNT_WIN_LINUX_ONLY_TESTS tst_sealed_storage tst_tray_notification ${VRNT_IN_PROCESS_DEVNET_TESTS})
 set(VRNT_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(VRNT_WINE_RUN ${CMAKE_CURRENT_LIST_DIR}/run_windows_test.sh)
+set(VRNT_DEVNET_PROGRAM "" CACHE FILEPATH
+    "The native (Linux) vrnt_devnet that serves the Windows tests' devnets (scripts/build-windows sets it)")
 
 add_test(NAME win_prefix_up COMMAND ${VRNT_WINE_RUN} --boot)
 add_test(NAME win_prefix_down COMMAND ${VRNT_WINE_RUN} --stop)
@@ -17,15 +24,16 @@ set_tests_properties(win_prefix_up PROPERTIES FIXTURES_SETUP win_prefix LABELS w
     ENVIRONMENT "${VRNT_WINE_ENVIRONMENT}")
 set_tests_properties(win_prefix_down PROPERTIES FIXTURES_CLEANUP win_prefix LABELS win TIMEOUT 120
     ENVIRONMENT "${VRNT_WINE_ENVIRONMENT}")
+vrnt_add_devnet_control_fixture("${VRNT_DEVNET_PROGRAM}" win)
 
 foreach(kind unit gui)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../${kind}/tst_*.cpp)
     foreach(source ${sources})
         get_filename_component(name ${source} NAME_WE)
-        file(READ ${source} text)
-        if(name IN_LIST VRNT_WIN_LINUX_ONLY_TESTS OR text MATCHES "devnet")
+        if(name IN_LIST VRNT_WIN_LINUX_ONLY_TESTS)
             continue()
         endif()
+        file(READ ${source} text)
         add_executable(${name} ${source})
         target_link_libraries(${name} PRIVATE vrnt_testcommon)
         # A static Qt links only the plugins named here.
@@ -40,6 +48,9 @@ foreach(kind unit gui)
         add_test(NAME ${name}_win COMMAND ${VRNT_WINE_RUN} $<TARGET_FILE:${name}> ${platform_args})
         set_tests_properties(${name}_win PROPERTIES LABELS win TIMEOUT 300 FIXTURES_REQUIRED win_prefix
             ENVIRONMENT "${VRNT_WINE_ENVIRONMENT};QT_LOGGING_RULES=qt.qpa.*=false")
+        if(text MATCHES "devnet_fixture\\.h")
+            vrnt_require_devnet_control(${name}_win)
+        endif()
     endforeach()
 endforeach()
 
