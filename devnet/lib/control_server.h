@@ -24,7 +24,8 @@ namespace devnet {
 //
 //   POST   /devnets                       options        -> {"id", "nodes": [3 URLs], "tron": URL}
 //   GET    /devnets                                      -> ["id", ...]
-//   DELETE /devnets/ID
+//   GET    /devnets/ID                                   -> {"id", "nodes", "tron"}
+//   DELETE /devnets/ID                                   (its ports close at once)
 //   PUT    /devnets/ID/strict             {"strict": b}
 //   POST   /devnets/ID/ledger/mint        {"address", "amount", "type"?}
 //   GET    /devnets/ID/ledger/balance?address=A          -> {"balance"}
@@ -33,6 +34,7 @@ namespace devnet {
 //   POST   /devnets/ID/ledger/records     record
 //   PUT    /devnets/ID/ledger/reserve     {"usdt": number or null}
 //   GET|PUT /devnets/ID/nodes/N/fault     fault          (N: 0, 1, 2)
+//   PUT    /devnets/ID/nodes/N/strict     {"strict": b}
 //   GET|PUT /devnets/ID/nodes/N/info      node info
 //   GET|DELETE /devnets/ID/nodes/N/requests              -> [logged request, ...]
 //   GET    /devnets/ID/nodes/N/requests/count?path=P     -> {"count"}

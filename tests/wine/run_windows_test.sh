@@ -31,6 +31,10 @@ shift
 report=$(mktemp "${TMPDIR:-/tmp}/vrnt-wintest.XXXXXX")
 trap 'rm -f "$report"' EXIT
 status=0
-wine "$program" -o "$(winepath -w "$report"),txt" "$@" </dev/null >/dev/null 2>&1 || status=$?
+# The report's Windows name through the Z: drive (the root, in every prefix wineboot makes), not
+# winepath: the first wine program of a run starts the wineserver, which keeps that program's
+# standard error open; CTest then counts the test as running until the server exits, near the end of
+# the whole run. So the only wine program here is the test, with every stream redirected.
+wine "$program" -o "Z:${report//\//\\},txt" "$@" </dev/null >/dev/null 2>&1 || status=$?
 cat "$report"
 exit "$status"

@@ -125,7 +125,7 @@ std::optional<QJsonValue> ControlClient::call(const QByteArray& method, const QS
     const std::optional<quint16> port = controlPort(&reason);
     if (!port)
         return std::nullopt;
-    QUrl url(QStringLiteral("http://127.0.0.1:%1%2").arg(*port).arg(path));
+    QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(*port) + path);
     url.setQuery(query);
     QByteArray bytes;
     if (body.isObject())
