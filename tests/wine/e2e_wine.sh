@@ -31,7 +31,7 @@ mkdir -p "$out/screenshots"
 work="$(cd "$out" && pwd)"
 shots="$work/screenshots"
 
-export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export VRNT_INSTANCE_NAME="e2e-$$"
 unset QT_QPA_PLATFORM QT_LOGGING_RULES
 
@@ -88,9 +88,22 @@ export VRNT_NODES="$nodes"
 [ -n "$tron" ] && export VRNT_TRON_API="$tron"
 export VRNT_UPDATE_URL="${nodes%%,*}/version"
 
+# wine now and then fails to start a fresh prefix's first process ("could not load kernel32.dll,
+# status c0000135"); a second boot of a new prefix goes through.
 started=$SECONDS
-wineboot --init >"$work/wineboot.log" 2>&1 || fail "wineboot failed"
-echo "e2e-win: wine prefix ready in $((SECONDS - started)) s"
+booted=0
+for attempt in 1 2 3; do
+    if wineboot --init </dev/null >"$work/wineboot-$attempt.log" 2>&1 && wineserver -w; then
+        booted=1
+        break
+    fi
+    wineserver -k >/dev/null 2>&1
+    wineserver -w >/dev/null 2>&1
+    rm -rf "$WINEPREFIX"
+    sleep 1
+done
+[ "$booted" = 1 ] || fail "wineboot failed three times (logs: $work/wineboot-*.log)"
+echo "e2e-win: wine prefix ready in $((SECONDS - started)) s (boot $attempt)"
 
 if [ -n "$installer" ]; then
     started=$SECONDS

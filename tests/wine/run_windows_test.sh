@@ -14,11 +14,20 @@ case ${1:-} in
     --boot)
         # A server left running on an earlier prefix of this name would serve the new one badly.
         [ -d "$WINEPREFIX" ] && { wineserver -k >/dev/null 2>&1 || true; wineserver -w >/dev/null 2>&1 || true; }
-        rm -rf "$WINEPREFIX"
-        mkdir -p "$WINEPREFIX"
-        wineboot --init >/dev/null 2>&1
-        wineserver -w
-        exit 0
+        # wine now and then fails to start a fresh prefix's first process ("could not load
+        # kernel32.dll, status c0000135"); a second boot of a new prefix goes through.
+        for attempt in 1 2 3; do
+            rm -rf "$WINEPREFIX"
+            mkdir -p "$WINEPREFIX"
+            if wineboot --init </dev/null >/dev/null 2>&1 && wineserver -w; then
+                exit 0
+            fi
+            wineserver -k >/dev/null 2>&1 || true
+            wineserver -w >/dev/null 2>&1 || true
+            sleep 1
+        done
+        echo "run_windows_test: wineboot failed three times" >&2
+        exit 1
         ;;
     --stop)
         wineserver -k >/dev/null 2>&1 || true
