@@ -44,6 +44,14 @@ status=0
 # winepath: the first wine program of a run starts the wineserver, which keeps that program's
 # standard error open; CTest then counts the test as running until the server exits, near the end of
 # the whole run. So the only wine program here is the test, with every stream redirected.
-wine "$program" -o "Z:${report//\//\\},txt" "$@" </dev/null >/dev/null 2>&1 || status=$?
+# wine now and then fails to start a process at all (the loader's "could not load kernel32.dll");
+# a test that ran has always written its report, so an empty report is tried again, twice at most.
+for attempt in 1 2 3; do
+    status=0
+    wine "$program" -o "Z:${report//\//\\},txt" "$@" </dev/null >/dev/null 2>&1 || status=$?
+    [ -s "$report" ] && break
+    echo "run_windows_test: $program did not start under wine (attempt $attempt, status $status)"
+    sleep 1
+done
 cat "$report"
 exit "$status"
