@@ -20,6 +20,21 @@ std::unique_ptr<QSettings> open() {
 
 } // namespace
 
+SettingsChange& SettingsChange::setText(const QString& key, const QString& value) {
+    m_entries.append({key, value});
+    return *this;
+}
+
+SettingsChange& SettingsChange::setInt(const QString& key, qint64 value) {
+    m_entries.append({key, value});
+    return *this;
+}
+
+SettingsChange& SettingsChange::remove(const QString& key) {
+    m_entries.append({key, QVariant()});
+    return *this;
+}
+
 std::optional<QString> SettingsStore::readText(const QString& key) {
     const QVariant value = open()->value(key);
     if (!value.isValid())
@@ -39,15 +54,37 @@ std::optional<qint64> SettingsStore::readInt(const QString& key) {
 }
 
 void SettingsStore::writeText(const QString& key, const QString& value) {
-    auto settings = open();
-    settings->setValue(key, value);
-    settings->sync();
+    apply(SettingsChange().setText(key, value));
 }
 
 void SettingsStore::writeInt(const QString& key, qint64 value) {
+    apply(SettingsChange().setInt(key, value));
+}
+
+void SettingsStore::apply(const SettingsChange& change) {
     auto settings = open();
-    settings->setValue(key, value);
+    QList<SettingsChange::Entry> earlier;
+    earlier.reserve(change.entries().size());
+    for (const SettingsChange::Entry& entry : change.entries()) {
+        earlier.append({entry.key, settings->value(entry.key)});
+        if (entry.value.isValid())
+            settings->setValue(entry.key, entry.value);
+        else
+            settings->remove(entry.key);
+    }
     settings->sync();
+    if (settings->status() == QSettings::NoError)
+        return;
+    // QSettings keeps a change it could not write in a cache shared by every QSettings of the
+    // same file, and would serve it to later reads. Putting the earlier values back makes the
+    // cache agree with the file again.
+    for (auto entry = earlier.crbegin(); entry != earlier.crend(); ++entry) {
+        if (entry->value.isValid())
+            settings->setValue(entry->key, entry->value);
+        else
+            settings->remove(entry->key);
+    }
+    throw SettingsError("не удалось сохранить настройки (нет доступа к папке или нет места на диске)");
 }
 
 bool SettingsStore::contains(const QString& key) {
@@ -55,9 +92,7 @@ bool SettingsStore::contains(const QString& key) {
 }
 
 void SettingsStore::remove(const QString& key) {
-    auto settings = open();
-    settings->remove(key);
-    settings->sync();
+    apply(SettingsChange().remove(key));
 }
 
 void SettingsStore::useFile(const QString& path) {

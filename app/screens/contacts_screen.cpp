@@ -1,5 +1,7 @@
 #include "app/screens/contacts_screen.h"
 
+#include "app/platform/settings_store.h"
+
 #include "app/screens/screen_lifetime.h"
 #include "app/ui/card.h"
 #include "app/ui/dialogs.h"
@@ -271,6 +273,10 @@ QCoro::Task<void> ContactsScreen::showEditDialog(std::optional<Contact> contact)
                 ContactsService::addContact(nameText, addressText);
         } catch (const ContactsError&) {
             return; // the stored list is unreadable: nothing is written and the dialog stays
+        } catch (const SettingsError& error) {
+            // Not stored: the dialog stays with what was typed, so nothing is lost.
+            ui::showError(dialog, QStringLiteral("Ошибка: ") + QString::fromUtf8(error.what()));
+            return;
         }
         dialog->done(true);
     });
@@ -296,6 +302,8 @@ QCoro::Task<void> ContactsScreen::deleteContact(Contact contact) {
         ContactsService::deleteContact(contact.id);
     } catch (const ContactsError&) {
         // Unreadable list: left as it is.
+    } catch (const SettingsError& error) {
+        ui::showError(this, QStringLiteral("Ошибка: ") + QString::fromUtf8(error.what()));
     }
     load();
 }

@@ -483,7 +483,14 @@ QCoro::Task<void> HomeScreen::showResetDialog() {
     const bool leave = co_await ui::confirm(this, options);
     if (!leave || !screenIsShown(self))
         co_return;
-    co_await WalletService::deleteWallet();
+    try {
+        co_await WalletService::deleteWallet();
+    } catch (const std::exception& error) {
+        // The wallet is still stored: staying on the home screen is the truth.
+        if (screenIsShown(self))
+            ui::showError(this, QStringLiteral("Ошибка: ") + QString::fromUtf8(error.what()));
+        co_return;
+    }
     if (!screenIsShown(self))
         co_return;
     if (ui::Navigator* nav = ui::Navigator::of(this))

@@ -253,8 +253,13 @@ QCoro::Task<void> TronWalletScreen::createWallet() {
     TronWalletRecord record = TronWalletService::createWallet();
     try {
         co_await TronWalletService::saveWallet(record.mnemonic, record.address, record.privateKey);
-    } catch (const std::exception&) {
-        co_return; // the store refused: nothing was created as far as the user can tell
+    } catch (const std::exception& error) {
+        // Nothing was stored: the phrase is not shown, since it would not be the wallet's.
+        record.privateKey.fill(QLatin1Char('0'));
+        record.mnemonic.fill(QLatin1Char(' '));
+        if (screenIsShown(self))
+            ui::showError(this, QStringLiteral("Ошибка: ") + QString::fromUtf8(error.what()));
+        co_return;
     }
     record.privateKey.fill(QLatin1Char('0'));
     if (!screenIsShown(self))

@@ -192,8 +192,9 @@ QCoro::Task<void> WalletsScreen::switchWallet(int index) {
     try {
         co_await WalletService::setActiveWallet(index);
     } catch (const std::exception& error) {
-        // Nothing was switched: the screen stays as it is and announces nothing.
-        qWarning().noquote() << "VRNT Wallet: cannot switch the active wallet:" << error.what();
+        // Nothing was switched: the screen stays as it is and says why.
+        if (screenIsShown(self))
+            showError(QStringLiteral("Ошибка: ") + QString::fromUtf8(error.what()));
         co_return;
     }
     if (!screenIsShown(self))

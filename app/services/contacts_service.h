@@ -32,7 +32,8 @@ public:
 // The address book, kept as one JSON text under the settings key "contacts_list". No state of its
 // own: every change reads the whole list, changes it and writes it all back. The operations complete
 // at once on the calling thread; a stored list that is not a JSON array of contacts makes each of
-// them throw ContactsError before anything is written.
+// them throw ContactsError before anything is written. A list that cannot be written throws
+// SettingsError (app/platform/settings_store.h) and the stored list stays as it was.
 class ContactsService {
 public:
     static QList<Contact> loadContacts();

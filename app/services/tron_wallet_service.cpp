@@ -38,9 +38,10 @@ void TronWalletService::saveWalletSync(const QString& phrase, const QString& add
     // Seal both secrets before the first write, so a sealing failure leaves the old wallet whole.
     const QString sealedPhrase = SealedStorage::seal(phrase);
     const QString sealedKey = SealedStorage::seal(privateKey);
-    SettingsStore::writeText(kSeedKey, sealedPhrase);
-    SettingsStore::writeText(kAddressKey, address);
-    SettingsStore::writeText(kPrivateKeyKey, sealedKey);
+    SettingsStore::apply(SettingsChange()
+                             .setText(kSeedKey, sealedPhrase)
+                             .setText(kAddressKey, address)
+                             .setText(kPrivateKeyKey, sealedKey));
 }
 
 bool TronWalletService::hasWalletSync() {

@@ -19,7 +19,8 @@ struct TronWalletRecord {
 // three settings keys. The phrase and the private key are kept sealed; the address in clear.
 //
 // The storing and reading operations complete at once; each has a synchronous core (suffix "Sync")
-// for callers without an event loop. A sealing failure is a SealError.
+// for callers without an event loop. A sealing failure is a SealError; a store that cannot be
+// written throws SettingsError, and then none of phrase, address and key is stored.
 class TronWalletService {
 public:
     // A new twelve-word phrase from 128 bits of secure entropy and the key and address derived from

@@ -81,10 +81,11 @@ void WalletService::saveWalletSync(const QString& mnemonic) {
     const QString words = normalised(mnemonic);
     const QString address = deriveAddress(words, 0);
     const QString sealed = SealedStorage::seal(words);
-    SettingsStore::writeText(kSeedKey, sealed);
-    SettingsStore::writeText(kAddressKey, address);
-    SettingsStore::writeInt(kActiveIndexKey, 0);
-    SettingsStore::writeInt(kCountKey, 1);
+    SettingsStore::apply(SettingsChange()
+                             .setText(kSeedKey, sealed)
+                             .setText(kAddressKey, address)
+                             .setInt(kActiveIndexKey, 0)
+                             .setInt(kCountKey, 1));
 }
 
 bool WalletService::hasWalletSync() {
@@ -115,8 +116,7 @@ void WalletService::setActiveWalletSync(int index) {
     if (!mnemonic)
         return;
     const QString address = deriveAddress(*mnemonic, index);
-    SettingsStore::writeInt(kActiveIndexKey, index);
-    SettingsStore::writeText(kAddressKey, address);
+    SettingsStore::apply(SettingsChange().setInt(kActiveIndexKey, index).setText(kAddressKey, address));
 }
 
 QString WalletService::addWalletSync() {
@@ -125,15 +125,15 @@ QString WalletService::addWalletSync() {
         throw WalletError("Нет сид-фразы");
     const int next = storedCount();
     const QString address = deriveAddress(*mnemonic, next);
-    SettingsStore::writeInt(kCountKey, next + 1);
-    SettingsStore::writeInt(kActiveIndexKey, next);
-    SettingsStore::writeText(kAddressKey, address);
+    SettingsStore::apply(SettingsChange()
+                             .setInt(kCountKey, next + 1)
+                             .setInt(kActiveIndexKey, next)
+                             .setText(kAddressKey, address));
     return address;
 }
 
 void WalletService::deleteWalletSync() {
-    SettingsStore::remove(kSeedKey);
-    SettingsStore::remove(kAddressKey);
+    SettingsStore::apply(SettingsChange().remove(kSeedKey).remove(kAddressKey));
 }
 
 QCoro::Task<void> WalletService::saveWallet(QString mnemonic) {

@@ -20,7 +20,8 @@ public:
 //
 // The asynchronous operations complete at once; each has a synchronous core (suffix "Sync") that
 // does the same work for callers without an event loop. Failures are exceptions: WalletError for
-// the rules of this class, SealError when a sealed wallet_seed cannot be opened or written.
+// the rules of this class, SealError when a sealed wallet_seed cannot be opened or written,
+// SettingsError when a change cannot be stored (then nothing of it is stored).
 class WalletService {
 public:
     // One mnemonic gives exactly this many addresses, indexes 0 to 11.

@@ -3,7 +3,13 @@
 #include "app/platform/config.h"
 #include "app/platform/settings_store.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 // A private settings store in a temporary directory for the life of the object, so tests never
 // touch the user's real wallet and never see each other's keys.
@@ -34,4 +40,47 @@ public:
 
 private:
     Config m_saved;
+};
+
+#ifdef Q_OS_UNIX
+// A full disk, as far as this process can tell, for the life of the object: files can still be
+// created and opened, but writing a single byte to any of them fails (EFBIG through the file-size
+// limit, which binds root too). SIGXFSZ, which would end the process, is ignored meanwhile.
+class ScopedFullDisk {
+public:
+    ScopedFullDisk() {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = m_saved;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~ScopedFullDisk() {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+    ScopedFullDisk(const ScopedFullDisk&) = delete;
+    ScopedFullDisk& operator=(const ScopedFullDisk&) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_savedHandler)(int) = nullptr;
+};
+#endif
+
+// Points the settings store at a folder that cannot be made (its parent is a regular file), for
+// the life of the object: every write fails as in a read-only home, for root as well.
+class ScopedUnwritableSettings {
+public:
+    ScopedUnwritableSettings() {
+        QFile blocker(m_dir.filePath(QStringLiteral("Varnet")));
+        blocker.open(QIODevice::WriteOnly);
+        SettingsStore::useFile(m_dir.filePath(QStringLiteral("Varnet/VRNT Wallet.ini")));
+    }
+    ~ScopedUnwritableSettings() { SettingsStore::useFile({}); }
+    ScopedUnwritableSettings(const ScopedUnwritableSettings&) = delete;
+    ScopedUnwritableSettings& operator=(const ScopedUnwritableSettings&) = delete;
+
+private:
+    QTemporaryDir m_dir;
 };

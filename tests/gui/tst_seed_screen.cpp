@@ -360,19 +360,32 @@ private Q_SLOTS:
         QVERIFY(gui::findButton(m_screen, kGenerate));
     }
 
+    // Storing can fail: a damaged data key (nothing can be sealed) or a settings folder that
+    // cannot be written (read-only home, full disk). The failure is shown, the phrase stays in the
+    // fields, nothing is stored, and once the cause is gone the same phrase can be confirmed.
+    void storingFailureIsShownAndCanBeRetried_data() {
+        QTest::addColumn<bool>("unwritableFolder");
+        QTest::newRow("damaged data key") << false;
+        QTest::newRow("unwritable settings folder") << true;
+    }
+
     void storingFailureIsShownAndCanBeRetried() {
-#ifdef Q_OS_WIN
-        QSKIP("DPAPI keeps no data key that a test could damage");
-#endif
-        // A damaged data key: the mnemonic cannot be sealed, so nothing can be stored.
+        QFETCH(bool, unwritableFolder);
         const QString keyFile = QDir(m_keys.path()).filePath(QStringLiteral("sealed_storage.key"));
-        {
+        std::optional<ScopedUnwritableSettings> unwritable;
+        if (unwritableFolder) {
+            unwritable.emplace();
+        } else {
+#ifdef Q_OS_WIN
+            QSKIP("DPAPI keeps no data key that a test could damage");
+#endif
             QFile damaged(keyFile);
             QVERIFY(damaged.open(QIODevice::WriteOnly));
             damaged.write("short");
         }
         GUI_CLICK(m_screen, kRestoreTab);
-        QVERIFY(typePhrase(m_screen, kValid.split(' ')));
+        const QStringList words = kValid.split(' ');
+        QVERIFY(typePhrase(m_screen, words));
         GUI_CLICK(m_screen, kRestore);
 
         QVERIFY2(m_screen->errorText().startsWith(QStringLiteral("Ошибка: ")),
@@ -385,8 +398,17 @@ private Q_SLOTS:
         QCOMPARE(button->text(), kRestore);
         QVERIFY(gui::currentScreen<SeedScreen>(*m_window));
         QVERIFY(!WalletService::hasWalletSync());
+        QStringList shown;
+        for (int number = 1; number <= 12; ++number)
+            shown.append(m_screen->wordField(number)->edit()->text());
+        QCOMPARE(shown, words);
 
-        QVERIFY(QFile::remove(keyFile));
+        if (unwritable) {
+            unwritable.reset();
+            SettingsStore::useFile(m_settings->filePath());
+        } else {
+            QVERIFY(QFile::remove(keyFile));
+        }
         GUI_CLICK(m_screen, kRestore);
         QTRY_VERIFY(isHomeScreen(m_window->current()));
         QCOMPARE(storedMnemonic(), kValid);

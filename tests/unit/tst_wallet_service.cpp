@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <type_traits>
@@ -350,6 +351,53 @@ private slots:
         awaitTask(WalletService::saveWallet(kOzone));
         QCOMPARE(bookkeeping(), u"%1|0|1"_s.arg(WalletService::deriveAddress(kOzone, 0)));
         QCOMPARE(awaitTask(WalletService::getAllAddresses()).size(), 1);
+    }
+
+    // A store that cannot be written (full disk): every operation that changes the wallet fails
+    // with SettingsError, and the earlier wallet is read exactly as before, in this process and
+    // from the file.
+    void failedWritesKeepTheEarlierWallet_data() {
+        QTest::addColumn<std::function<void()>>("change");
+        QTest::newRow("save another wallet")
+            << std::function<void()>([] { WalletService::saveWalletSync(kOzone); });
+        QTest::newRow("add an address") << std::function<void()>([] { WalletService::addWalletSync(); });
+        QTest::newRow("switch the active address")
+            << std::function<void()>([] { WalletService::setActiveWalletSync(0); });
+        QTest::newRow("delete the wallet")
+            << std::function<void()>([] { WalletService::deleteWalletSync(); });
+    }
+
+    void failedWritesKeepTheEarlierWallet() {
+        QFETCH(std::function<void()>, change);
+        WalletService::saveWalletSync(kAbandon);
+        WalletService::addWalletSync();
+        const QString before = bookkeeping();
+        const QByteArray file = rawSettings();
+        {
+            ScopedFullDisk full;
+            QVERIFY_THROWS_EXCEPTION(SettingsError, change());
+        }
+        QCOMPARE(rawSettings(), file);
+        QCOMPARE(bookkeeping(), before);
+        QCOMPARE(storedMnemonic(), kAbandon);
+        QCOMPARE(WalletService::getAllAddressesSync(), kAbandonAddresses.mid(0, 2));
+        QVERIFY(WalletService::hasWalletSync());
+    }
+
+    // The first wallet on an unwritable store: nothing at all is stored, not even part of it.
+    void failedFirstSaveStoresNothing() {
+        ScopedUnwritableSettings unwritable;
+        QVERIFY_THROWS_EXCEPTION(SettingsError, WalletService::saveWalletSync(kAbandon));
+        QVERIFY(!WalletService::hasWalletSync());
+        QVERIFY(!SettingsStore::contains(u"wallet_seed"_s));
+        QCOMPARE(bookkeeping(), u"-|-1|-1"_s);
+        std::exception_ptr error;
+        try {
+            awaitTask(WalletService::saveWallet(kAbandon));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QVERIFY(error);
     }
 
     void seedWithoutCountListsOneAddress() {
