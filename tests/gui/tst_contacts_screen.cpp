@@ -267,6 +267,35 @@ private Q_SLOTS:
         QCOMPARE(m_window->navigator()->depth(), 1);
     }
 
+    // A full disk: saving keeps the dialog with what was typed and says why; deleting says why;
+    // the stored list and the cards stay as they were.
+    void writesThatFailAreShownAndChangeNothing() {
+        SettingsStore::writeText(kKey, kThree);
+        ContactsScreen* screen = open(false);
+        GUI_CLICK(screen, kAdd);
+        GUI_TYPE(screen, kNameLabel, u"Dave"_s);
+        GUI_TYPE(screen, kAddressLabel, u"Tdave"_s);
+        {
+            ScopedFullDisk full;
+            GUI_ANSWER(screen, u"Сохранить"_s);
+        }
+        QVERIFY(gui::openDialog(screen));
+        QVERIFY2(m_window->messageText().startsWith(u"Ошибка: "_s), qPrintable(m_window->messageText()));
+        QCOMPARE(gui::findField(gui::openDialog(screen), kNameLabel)->text(), u"Dave"_s);
+        QCOMPARE(*stored(), kThree);
+        GUI_ANSWER(screen, u"Отмена"_s);
+        QCOMPARE(shownNames(screen), (QStringList{u"Alice"_s, u"Bob"_s, u"Carol Ann"_s}));
+
+        QVERIFY(clickOnCard(screen, u"2"_s, u"Удалить"_s));
+        {
+            ScopedFullDisk full;
+            GUI_ANSWER(screen, u"Удалить"_s);
+        }
+        QVERIFY(m_window->messageText().startsWith(u"Ошибка: "_s));
+        QCOMPARE(*stored(), kThree);
+        QCOMPARE(shownNames(screen), (QStringList{u"Alice"_s, u"Bob"_s, u"Carol Ann"_s}));
+    }
+
     void unreadableListIsNeverOverwritten() {
         const QString garbage = u"[{\"id\":1}]"_s;
         SettingsStore::writeText(kKey, garbage);

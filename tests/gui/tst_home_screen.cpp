@@ -438,6 +438,24 @@ private Q_SLOTS:
                  std::optional<QString>(u"TTronAddress"_s));
     }
 
+    // Leaving the wallet when the store cannot be written: the wallet is still there, so the home
+    // screen stays and says why.
+    void resetThatCannotBeStoredStays() {
+        storeWallet();
+        m_window.emplace([] { return new HomeScreen; });
+        QPointer<HomeScreen> home = gui::currentScreen<HomeScreen>(*m_window);
+        QTRY_VERIFY(!home->isLoading());
+        GUI_CLICK(home, u"Выйти из кошелька"_s);
+        {
+            ScopedFullDisk full;
+            GUI_ANSWER(home, u"Выйти"_s);
+        }
+        gui::settle();
+        QCOMPARE(m_window->current(), home.data());
+        QVERIFY2(m_window->messageText().startsWith(u"Ошибка: "_s), qPrintable(m_window->messageText()));
+        QVERIFY(WalletService::hasWalletSync());
+    }
+
     void timerStopsWithTheScreen() {
         HomeScreen::setRefreshIntervalMs(20);
         storeWallet();

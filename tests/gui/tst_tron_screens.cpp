@@ -102,6 +102,24 @@ private Q_SLOTS:
                  "the phrase is never shown again");
     }
 
+    // An unwritable store: no phrase is shown (it would belong to no stored wallet), the failure
+    // is, and the screen still offers to create the wallet.
+    void creatingOnAnUnwritableStoreShowsTheFailure() {
+        gui::TestWindow window([] { return new TronWalletScreen; });
+        auto* screen = gui::currentScreen<TronWalletScreen>(window);
+        QTRY_VERIFY(gui::hasText(screen, QStringLiteral("У вас нет TRON-кошелька")));
+        ScopedUnwritableSettings unwritable;
+        GUI_CLICK(screen, QStringLiteral("Создать TRON-кошелёк"));
+        GUI_ANSWER(screen, QStringLiteral("Создать"));
+        gui::settle();
+        QVERIFY(!gui::openDialog(screen));
+        QVERIFY2(window.messageText().startsWith(QStringLiteral("Ошибка: ")),
+                 qPrintable(window.messageText()));
+        QVERIFY(!TronWalletService::hasWalletSync());
+        QVERIFY(gui::hasText(screen, QStringLiteral("У вас нет TRON-кошелька")));
+        QVERIFY(gui::findButton(screen, QStringLiteral("Создать TRON-кошелёк")));
+    }
+
     void walletViewShowsBalancesAndRefreshes() {
         const TronWalletRecord record = storeWallet(25.5, 12.345);
         gui::TestWindow window([] { return new TronWalletScreen; });

@@ -197,6 +197,23 @@ private Q_SLOTS:
         QCOMPARE(*WalletService::getAddressSync(), addresses.at(tapped));
     }
 
+    void switchThatCannotBeStoredStays() {
+        WalletService::saveWalletSync(kPhrase);
+        WalletService::addWalletSync();
+        WalletsScreen* screen = open();
+        QTRY_VERIFY(!screen->isLoading());
+        {
+            ScopedFullDisk full;
+            GUI_CLICK(screen, QStringLiteral("Кошелёк #1"));
+        }
+        gui::settle();
+        QVERIFY(!m_result.has_value());
+        QCOMPARE(m_window->current(), screen);
+        QVERIFY2(m_window->messageText().startsWith(QStringLiteral("Ошибка: ")),
+                 qPrintable(m_window->messageText()));
+        QCOMPARE(WalletService::getActiveIndexSync(), 1);
+    }
+
     void backGivesNoResult() {
         WalletService::saveWalletSync(kPhrase);
         WalletsScreen* screen = open();
