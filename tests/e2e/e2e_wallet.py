@@ -216,15 +216,41 @@ def run(wallet, nodes):
     wallet.wait_for("home again", name="Мой QR")
 
 
+def run_unwritable_settings(wallet):
+    """The settings folder cannot be written: confirming a new wallet shows the failure on the seed
+    screen and keeps the phrase in the fields; the home screen never opens."""
+    wallet.wait_until("the wallet shows up on the accessibility bus",
+                      lambda: wallet.application() is not None, timeout=30)
+    wallet.press("Создать новый кошелёк", timeout=30)
+    fields = [wallet.wait_for(f"word field {n}", name=f"Слово {n}", role="text") for n in range(1, 13)]
+    phrase = [field.queryText().getText(0, -1) for field in fields]
+    if not all(re.fullmatch(r"[a-z]+", word) for word in phrase):
+        raise Failure(f"no generated phrase in the fields: {phrase}")
+    wallet.press("Я записал фразу — войти")
+    error = wallet.wait_for("the storing error", pattern=re.compile(r"^Ошибка: "), role="label")
+    print(f"e2e: shown: {error.name}")
+    wallet.screenshot("unwritable_settings")
+    kept = [field.queryText().getText(0, -1) for field in fields]
+    if kept != phrase:
+        raise Failure("the phrase did not stay in the fields")
+    wallet.wait_for("the confirm button, still there", name="Я записал фразу — войти", role="push button")
+    if wallet.find_all(name="Мой QR"):
+        raise Failure("the home screen opened although nothing was stored")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--pid", type=int, required=True)
     parser.add_argument("--nodes", required=True)
     parser.add_argument("--shots", required=True)
+    parser.add_argument("--scenario", default="wallet", choices=["wallet", "unwritable-settings"])
     args = parser.parse_args()
     wallet = Wallet(args.pid, args.shots)
     try:
-        run(wallet, args.nodes)
+        if args.scenario == "unwritable-settings":
+            run_unwritable_settings(wallet)
+        else:
+            run(wallet, args.nodes)
     except Failure as failure:
         print(f"e2e: FAILED: {failure}", file=sys.stderr)
         try:

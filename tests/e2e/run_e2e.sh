@@ -4,13 +4,17 @@
 # accessible names (AT-SPI) with e2e_wallet.py: create a wallet, receive faucet VRNT, add a contact,
 # send to it, look at the wallets screen. Screenshots land in <out>/screenshots.
 #
-# Usage: run_e2e.sh <vrnt_wallet> <vrnt_devnet> <out dir>
+# With the scenario "unwritable-settings" the settings folder cannot be made (a file stands in its
+# place), and the run checks that a new wallet's phrase stays on the seed screen with the error.
+#
+# Usage: run_e2e.sh <vrnt_wallet> <vrnt_devnet> <out dir> [wallet|unwritable-settings]
 # Exit codes: 0 passed, 1 failed, 77 skipped (a tool of the test itself is missing).
 set -uo pipefail
 
 wallet="$1"
 devnet_program="$2"
 out="$3"
+scenario="${4:-wallet}"
 here="$(cd "$(dirname "$0")" && pwd)"
 
 for tool in Xvfb dbus-daemon import /usr/libexec/at-spi-bus-launcher; do
@@ -118,11 +122,16 @@ export VRNT_NODES="$nodes"
 [ -n "$tron" ] && export VRNT_TRON_API="$tron"
 export VRNT_UPDATE_URL="${nodes%%,*}/version"
 
+if [ "$scenario" = unwritable-settings ]; then
+    mkdir -p "$XDG_CONFIG_HOME"
+    : >"$XDG_CONFIG_HOME/Varnet"
+fi
 "$wallet" >"$work/wallet.log" 2>&1 &
 wallet_pid=$!
 pids+=($wallet_pid)
 
-/usr/bin/python3 "$here/e2e_wallet.py" --pid "$wallet_pid" --nodes "$nodes" --shots "$work/screenshots"
+/usr/bin/python3 "$here/e2e_wallet.py" --pid "$wallet_pid" --nodes "$nodes" --shots "$work/screenshots" \
+    --scenario "$scenario"
 status=$?
 if [ $status -ne 0 ]; then
     echo "e2e: failed; logs in $work"
