@@ -91,6 +91,7 @@ ContactsScreen::ContactsScreen(bool pickMode, QWidget* parent)
     body->addWidget(m_search);
 
     m_scroll = new QScrollArea(this);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the cards' buttons, and the list follows
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

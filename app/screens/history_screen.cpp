@@ -115,6 +115,8 @@ QWidget* HistoryScreen::buildListTab() {
     m_listStack = new QStackedWidget(tab);
     m_list = new ui::RefreshScrollArea(m_listStack);
     m_list->setAccessibleName(QStringLiteral("Транзакции"));
+    // The cards show, they take no focus: the named list itself takes the keys that scroll it.
+    m_list->setFocusPolicy(Qt::StrongFocus);
     m_list->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto* content = new QWidget(m_list);
     content->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -170,6 +172,7 @@ QWidget* HistoryScreen::buildSearchField(QWidget* parent) {
 
 QWidget* HistoryScreen::buildChips(QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from chip to chip, and the row follows
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Narrow windows cut the last chip; a thin bar then shows that the row scrolls.

@@ -297,11 +297,10 @@ QWidget* HomeScreen::buildNetworkCard(QWidget* parent) {
     row->addWidget(label(QStringLiteral("Обеспечение USDT"), ui::textFont(14), QStringLiteral("#888888"),
                          m_coverageBlock));
     row->addStretch(1);
-    m_coverageIcon = new QLabel(m_coverageBlock);
+    m_coverageIcon = new ui::IconLabel(m_coverageBlock);
     m_coverageIcon->setObjectName(QStringLiteral("coverageIcon"));
     m_coverageIcon->setFont(ui::Icons::font(16));
     m_coverageIcon->setFixedSize(16, 16);
-    m_coverageIcon->setAlignment(Qt::AlignCenter);
     row->addWidget(m_coverageIcon);
     m_coverageText = new QLabel(m_coverageBlock);
     m_coverageText->setObjectName(QStringLiteral("coverageText"));
@@ -338,7 +337,7 @@ void HomeScreen::render() {
     if (m_coveragePercent) {
         const bool backed = m_fullyBacked.value_or(false);
         const QString colour = backed ? ui::css(kCoverageGreen) : ui::css(ui::colors::gold);
-        m_coverageIcon->setText(ui::Icons::glyph(backed ? ui::Icon::Verified : ui::Icon::Info));
+        m_coverageIcon->setIcon(backed ? ui::Icon::Verified : ui::Icon::Info);
         m_coverageIcon->setProperty("fullyBacked", backed);
         m_coverageIcon->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour));
         m_coverageText->setText(home::coverageText(*m_coveragePercent));

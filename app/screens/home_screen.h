@@ -11,6 +11,7 @@ class QTimer;
 class QToolButton;
 
 namespace ui {
+class IconLabel;
 class RefreshScrollArea;
 class TitleBar;
 } // namespace ui
@@ -92,6 +93,6 @@ private:
     home::InfoRow* m_supplyRow = nullptr;
     home::InfoRow* m_addressesRow = nullptr;
     QWidget* m_coverageBlock = nullptr;
-    QLabel* m_coverageIcon = nullptr;
+    ui::IconLabel* m_coverageIcon = nullptr;
     QLabel* m_coverageText = nullptr;
 };

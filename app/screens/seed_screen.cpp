@@ -130,6 +130,7 @@ SeedScreen::SeedScreen(QWidget* parent)
     column->addWidget(m_notice);
 
     m_scroll = new QScrollArea(this);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from word to word, and the page follows
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

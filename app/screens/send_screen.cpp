@@ -69,6 +69,7 @@ QWidget* SendScreen::buildForm() {
     outer->setSpacing(12);
 
     auto* scroll = new QScrollArea(form);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields and buttons, and the form follows
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -106,6 +106,7 @@ WalletsScreen::WalletsScreen(QWidget* parent)
     m_scroll->setParent(listPage);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from card to card, and the list follows
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setAccessibleName(QStringLiteral("Список кошельков"));
     auto* listContent = new QWidget(m_scroll);

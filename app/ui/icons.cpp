@@ -52,14 +52,35 @@ QIcon Icons::icon(Icon icon, const QColor& color, int pixelSize) {
     return result;
 }
 
-QLabel* iconLabel(Icon icon, const QColor& color, int pixelSize, QWidget* parent) {
-    auto* label = new QLabel(parent);
+IconLabel::IconLabel(QWidget* parent)
+    : QLabel(parent) {
+    setAlignment(Qt::AlignCenter);
+}
+
+void IconLabel::setIcon(Icon icon) {
+    if (m_icon == icon)
+        return;
+    m_icon = icon;
+    update();
+}
+
+void IconLabel::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event); // background and frame of the style sheet; the text is empty
+    if (!m_icon)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(contentsRect(), static_cast<int>(alignment()), Icons::glyph(*m_icon));
+}
+
+IconLabel* iconLabel(Icon icon, const QColor& color, int pixelSize, QWidget* parent) {
+    auto* label = new IconLabel(parent);
     label->setFont(Icons::font(pixelSize));
-    label->setText(Icons::glyph(icon));
+    label->setIcon(icon);
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
     label->setFixedSize(pixelSize, pixelSize);
-    label->setAlignment(Qt::AlignCenter);
-    label->setAccessibleName(QString()); // decoration only
     return label;
 }
 

@@ -2,9 +2,11 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QLabel>
 #include <QString>
 
-class QLabel;
+#include <optional>
+
 class QToolButton;
 class QWidget;
 
@@ -63,8 +65,25 @@ public:
     static QPixmap pixmap(Icon icon, const QColor& color, int pixelSize, qreal devicePixelRatio = 1.0);
 };
 
-// A label drawing one glyph.
-QLabel* iconLabel(Icon icon, const QColor& color, int pixelSize, QWidget* parent = nullptr);
+// A decoration drawing one glyph in the label's style-sheet colour, over the label's own
+// background and frame. The glyph is painted, never the label's text: a screen reader would read a
+// private-use character aloud as noise, so the label has no text and no spoken name of its own (the
+// words beside it say what it means).
+class IconLabel : public QLabel {
+public:
+    explicit IconLabel(QWidget* parent = nullptr);
+    void setIcon(Icon icon);
+    std::optional<Icon> icon() const { return m_icon; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<Icon> m_icon;
+};
+
+// An IconLabel of the given glyph, colour and size.
+IconLabel* iconLabel(Icon icon, const QColor& color, int pixelSize, QWidget* parent = nullptr);
 // An icon-only button; the tooltip is also its accessible name.
 QToolButton* iconButton(Icon icon, const QString& tooltip, const QColor& color, QWidget* parent = nullptr,
                         int pixelSize = 24);

@@ -14,6 +14,9 @@ RefreshScrollArea::RefreshScrollArea(QWidget* parent)
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A container, not a control: Tab goes to the controls inside, and the area scrolls to the
+    // one that takes the focus. An area of display-only content opts back in with a name.
+    setFocusPolicy(Qt::NoFocus);
     m_indicator->hide();
     viewport()->installEventFilter(this);
 }

@@ -226,3 +226,44 @@ void settle(int rounds) {
 }
 
 } // namespace gui
+
+namespace gui {
+
+namespace {
+
+bool hasPrivateUseCharacter(const QString& text) {
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_PrivateUse)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QStringList accessibilityProblems(const QWidget* in) {
+    QStringList problems;
+    QList<QWidget*> widgets = in->findChildren<QWidget*>();
+    widgets.prepend(const_cast<QWidget*>(in));
+    for (QWidget* w : widgets) {
+        if (!w->isVisibleTo(in->window()))
+            continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+        if (!accessible)
+            continue;
+        const QString name = accessible->text(QAccessible::Name);
+        const bool tabStop = (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->focusProxy();
+        if (tabStop && name.trimmed().isEmpty())
+            problems.append(QStringLiteral("unnamed Tab stop: ") + describe(w));
+        for (const QAccessible::Text kind :
+             {QAccessible::Name, QAccessible::Value, QAccessible::Description}) {
+            if (hasPrivateUseCharacter(accessible->text(kind))) {
+                problems.append(QStringLiteral("icon glyph as spoken text: ") + describe(w));
+                break;
+            }
+        }
+    }
+    return problems;
+}
+
+} // namespace gui

@@ -59,6 +59,11 @@ bool dismissDialog(const QWidget* in);
 // leaving the dialog, a field that changed, a second dialog, the dialog or the screen closing.
 QString pokeUnderDialog(QWidget* screen);
 
+// What a screen reader would stumble over in a widget tree, one line each: a control reachable
+// with Tab (visible, enabled, takes Tab focus) without a spoken name, and any spoken name, value or
+// description that carries an icon font's private-use glyph instead of words. Empty when none.
+QStringList accessibilityProblems(const QWidget* in);
+
 // Runs queued work and coroutine continuations without waiting for real time.
 void settle(int rounds = 5);
 
@@ -75,3 +80,8 @@ template <typename Screen> Screen* currentScreen(const TestWindow& window) {
              qPrintable(QStringLiteral("No field labelled: ") + (label)))
 #define GUI_ANSWER(in, text)                                                                                 \
     QVERIFY2(gui::answerDialog((in), (text)), qPrintable(QStringLiteral("No dialog button: ") + (text)))
+#define GUI_VERIFY_ACCESSIBLE(in)                                                                            \
+    do {                                                                                                     \
+        const QStringList problems_ = gui::accessibilityProblems(in);                                        \
+        QVERIFY2(problems_.isEmpty(), qPrintable(problems_.join(QLatin1Char('\n'))));                        \
+    } while (false)

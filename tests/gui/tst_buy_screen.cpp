@@ -172,6 +172,7 @@ private Q_SLOTS:
         QVERIFY(gui::hasText(screen, QStringLiteral("25.50 USDT")));
         QVERIFY(gui::findButton(screen, kBuy));
         QVERIFY(!gui::hasText(screen, kInformation));
+        GUI_VERIFY_ACCESSIBLE(screen);
     }
 
     void copyingTheAddress() {

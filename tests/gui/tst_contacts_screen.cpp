@@ -176,6 +176,7 @@ private Q_SLOTS:
         QCOMPARE(cardText(screen, u"2"_s, "avatar"), u"É"_s);
         for (const QString& button : {u"Копировать адрес"_s, u"Редактировать"_s, u"Удалить"_s})
             QVERIFY2(cardButton(screen, u"2"_s, button), qPrintable(button));
+        GUI_VERIFY_ACCESSIBLE(screen);
     }
 
     void searchFiltersLive_data() {

@@ -148,6 +148,7 @@ private slots:
         QVERIFY(gui::hasText(screen, u"+100 VRNT"_s));
         QVERIFY(gui::hasText(screen, u"От: T00000...000b0b"_s));
         QVERIFY(gui::hasText(screen, u"05.03.2025 09:07"_s));
+        GUI_VERIFY_ACCESSIBLE(screen);
         QVERIFY(gui::hasText(screen, u"Пополнение (USDT)"_s));
         QVERIFY(gui::hasText(screen, u"От: USDT"_s));
         QVERIFY(gui::hasText(screen, u"Начисление"_s));
@@ -257,6 +258,7 @@ private slots:
         QVERIFY(gui::hasText(screen, u"127 VRNT"_s));
         QVERIFY(gui::hasText(screen, u"Баланс по времени"_s));
         QVERIFY(gui::hasText(screen, u"Транзакций: 4"_s));
+        GUI_VERIFY_ACCESSIBLE(screen);
 
         auto* chart = screen->findChild<history::BalanceChart*>();
         QVERIFY(shown(chart));

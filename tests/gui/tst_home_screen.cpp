@@ -121,6 +121,7 @@ private Q_SLOTS:
              {u"Отправить"_s, u"Купить"_s, u"Продать"_s, u"Контакты"_s, u"Мой QR"_s, u"История"_s,
               u"Кошельки"_s, u"TRON-кошелёк"_s, u"Обновить"_s, u"Выйти из кошелька"_s, u"Скрыть баланс"_s})
             QVERIFY2(gui::findButton(home, action), qPrintable(action));
+        GUI_VERIFY_ACCESSIBLE(home);
         // A full load registers the push token for the address.
         QCOMPARE(PushNotificationService::lastAddress(), std::optional<QString>(address));
     }
@@ -249,8 +250,9 @@ private Q_SLOTS:
         HomeScreen* home = open();
         QVERIFY(coverageShown(home));
         QCOMPARE(labelText(home, "coverageText"), text);
-        const QLabel* icon = home->findChild<QLabel*>(u"coverageIcon"_s);
-        QCOMPARE(icon->text(), ui::Icons::glyph(verified ? ui::Icon::Verified : ui::Icon::Info));
+        const auto* icon = dynamic_cast<const ui::IconLabel*>(home->findChild<QLabel*>(u"coverageIcon"_s));
+        QVERIFY(icon);
+        QCOMPARE(icon->icon(), std::optional(verified ? ui::Icon::Verified : ui::Icon::Info));
         const QString colour = verified ? u"#44dd44"_s : u"#d4af37"_s;
         QVERIFY2(icon->styleSheet().contains(colour), qPrintable(icon->styleSheet()));
         QVERIFY(home->findChild<QLabel*>(u"coverageText"_s)->styleSheet().contains(colour));

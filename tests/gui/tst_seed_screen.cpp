@@ -114,6 +114,7 @@ private Q_SLOTS:
         QVERIFY(gui::findButton(m_screen, kGenerate));
         QVERIFY(gui::findButton(m_screen, kCreateTab)->isChecked());
         QVERIFY(!gui::findButton(m_screen, kRestoreTab)->isChecked());
+        GUI_VERIFY_ACCESSIBLE(m_screen);
         QVERIFY(!gui::hasText(m_screen, kNotice));
         QCOMPARE(m_screen->wordList().size(), 2048);
         for (int n = 1; n <= SeedScreen::kWordCount; ++n) {

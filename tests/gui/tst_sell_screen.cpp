@@ -104,6 +104,7 @@ private Q_SLOTS:
         QVERIFY(gui::hasText(screen, QStringLiteral("Получите: 0.00 USDT")));
         QVERIFY(gui::hasText(screen, QStringLiteral("1 234.50 VRNT")));
         QVERIFY(gui::hasText(screen, QStringLiteral("1 USDT = 10 VRNT")));
+        GUI_VERIFY_ACCESSIBLE(screen);
         GUI_TYPE(screen, kAmountField, input);
         QVERIFY2(gui::hasText(screen, preview), qPrintable(preview));
     }

@@ -120,6 +120,7 @@ private Q_SLOTS:
         QVERIFY(gui::findField(screen, kAmountLabel));
         for (const QString& button : {u"Выбрать из контактов"_s, u"Сканировать QR-код"_s, kSend})
             QVERIFY2(gui::findButton(screen, button), qPrintable(button));
+        GUI_VERIFY_ACCESSIBLE(screen);
     }
 
     // Both fields are checked and shown at once; no dialog, no request.

@@ -127,6 +127,7 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->hasWallet() && !screen->isLoading());
         QVERIFY(gui::hasText(screen, QStringLiteral("25.50")));
         QVERIFY(gui::hasText(screen, QStringLiteral("TRX (газ): 12.35")));
+        GUI_VERIFY_ACCESSIBLE(screen);
         snapshot(window, QStringLiteral("tron_wallet"));
 
         chain().setUsdtUnits(record.address, 7 * kUnitsPerUsdt);

@@ -94,6 +94,7 @@ private Q_SLOTS:
             QCOMPARE(showsActiveMark(cards.at(i)), i == 2);
         }
         QVERIFY(gui::findButton(screen, kAdd));
+        GUI_VERIFY_ACCESSIBLE(screen);
 
         // One balance query per address, in index order, all answered by the first node.
         QStringList asked;

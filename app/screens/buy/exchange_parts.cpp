@@ -45,6 +45,7 @@ void ClickableCard::keyPressEvent(QKeyEvent* event) {
 
 QScrollArea* scrollBody(QWidget* parent, QWidget* content) {
     auto* scroll = new QScrollArea(parent);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields and buttons, and the page follows
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,6 +1,7 @@
 #include "app/screens/history/record_card.h"
 
 #include "app/screens/history/history_records.h"
+#include "app/ui/icons.h"
 #include "app/ui/theme.h"
 
 #include <QHBoxLayout>
@@ -37,11 +38,11 @@ RecordCard::RecordCard(const QJsonObject& record, const QString& address, QWidge
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(12);
 
-    auto* circle = new QLabel(this);
+    auto* circle = new ui::IconLabel(this);
+    circle->setObjectName(QStringLiteral("typeIcon"));
     circle->setFixedSize(44, 44);
-    circle->setAlignment(Qt::AlignCenter);
     circle->setFont(ui::Icons::font(22));
-    circle->setText(ui::Icons::glyph(typeIcon(type, recordTo(record), address)));
+    circle->setIcon(typeIcon(type, recordTo(record), address));
     circle->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2, %3, %4, 15%); border-radius: 22px;")
                               .arg(ui::css(color))
                               .arg(color.red())
