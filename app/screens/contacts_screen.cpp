@@ -5,6 +5,7 @@
 #include "app/screens/screen_lifetime.h"
 #include "app/ui/card.h"
 #include "app/ui/dialogs.h"
+#include "app/ui/elided_label.h"
 #include "app/ui/icons.h"
 #include "app/ui/message_bar.h"
 #include "app/ui/navigator.h"
@@ -28,22 +29,6 @@
 namespace {
 
 const QColor kDeleteRed{0xFF, 0x44, 0x44};
-
-// A label that cuts its text with an ellipsis when it does not fit; text() stays whole.
-class ElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
-    }
-};
 
 // The first character of the name in upper case; a name that begins with a surrogate pair keeps
 // the whole pair.
@@ -198,11 +183,11 @@ QWidget* ContactsScreen::buildCard(const Contact& contact, QWidget* parent) {
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = new ElidedLabel(contact.name, card);
+    auto* name = new ui::ElidedLabel(contact.name, card);
     name->setObjectName(QStringLiteral("contactName"));
     name->setFont(ui::textFont(15, QFont::DemiBold));
     name->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
-    auto* address = new ElidedLabel(contact.address, card);
+    auto* address = new ui::ElidedLabel(contact.address, card);
     address->setObjectName(QStringLiteral("contactAddress"));
     address->setFont(ui::monoFont(11));
     address->setStyleSheet(QStringLiteral("color: #888888; background: transparent;"));

@@ -4,6 +4,7 @@
 // the list, the chart and the export bar are also saved there as PNG files.
 #include "app/screens/history/chart_view.h"
 #include "app/screens/history/csv_export.h"
+#include "app/screens/history/record_card.h"
 #include "app/screens/history_screen.h"
 #include "app/ui/progress_circle.h"
 #include "app/ui/refresh_scroll_area.h"
@@ -242,6 +243,42 @@ private slots:
         QVERIFY(gui::hasText(screen, u"+0 VRNT"_s));
         typeSearch(screen, u"0.0"_s);
         QVERIFY(gui::hasText(screen, u"Найдено: 2"_s));
+    }
+
+    // Texts of any length and shape from the node: type, sender and date are cut to fit, never
+    // read as markup, and the amount of every card stays whole and inside the card.
+    void hostileRecordTextsStayInTheirPlace() {
+        DevnetFixture fx;
+        ScopedConfig config(fx.config());
+        const QString markup =
+            u"<b>bold</b><img src=http://127.0.0.1:9/x.png><a href=\"http://x\">link</a>"_s;
+        serveTransactions(fx, QJsonArray{
+                                  QJsonObject{{u"type"_s, QString(300, u'ж')},
+                                              {u"from"_s, other},
+                                              {u"to"_s, me},
+                                              {u"amount"_s, 123456789},
+                                              {u"timestamp"_s, QString(200, u'9')}},
+                                  QJsonObject{{u"type"_s, markup},
+                                              {u"from"_s, u"T"_s + QString(400, u'f')},
+                                              {u"to"_s, me},
+                                              {u"amount"_s, 7}},
+                              });
+        gui::TestWindow w([] { return new HistoryScreen(me); });
+        QWidget* screen = w.current();
+        QTRY_VERIFY(gui::hasText(screen, u"Найдено: 2"_s));
+        const auto cards = screen->findChildren<history::RecordCard*>();
+        QCOMPARE(cards.size(), 2);
+        for (const history::RecordCard* card : cards) {
+            const auto* amount = card->findChild<QLabel*>(u"amount"_s);
+            QVERIFY(amount);
+            QVERIFY2(amount->width() >= amount->sizeHint().width(), qPrintable(amount->text()));
+            const QRect inCard(amount->mapTo(card, QPoint(0, 0)), amount->size());
+            QVERIFY2(card->rect().contains(inCard), qPrintable(amount->text()));
+            QVERIFY(card->width() <= screen->width());
+        }
+        QVERIFY(gui::hasText(screen, u"+123456789 VRNT"_s));
+        QVERIFY(gui::hasText(screen, markup)); // the whole text, as text
+        QVERIFY(cards.first()->accessibleName().startsWith(QString(300, u'ж')));
     }
 
     void chartTab() {

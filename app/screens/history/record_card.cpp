@@ -1,6 +1,7 @@
 #include "app/screens/history/record_card.h"
 
 #include "app/screens/history/history_records.h"
+#include "app/ui/elided_label.h"
 #include "app/ui/icons.h"
 #include "app/ui/theme.h"
 
@@ -12,8 +13,11 @@ namespace history {
 
 namespace {
 
-QLabel* line(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+// Type, counterpart and date come from the node and may be of any length: they are cut with an
+// ellipsis so the amount beside them always stays whole.
+QLabel* line(const QString& text, const QFont& font, const QColor& color, QWidget* parent,
+             bool elide = true) {
+    QLabel* label = elide ? new ui::ElidedLabel(text, parent) : new QLabel(text, parent);
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ui::css(color)));
     label->setTextFormat(Qt::PlainText);
@@ -56,18 +60,15 @@ RecordCard::RecordCard(const QJsonObject& record, const QString& address, QWidge
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(line(label, ui::textFont(15, QFont::Medium), Qt::white, this));
-    QLabel* counterpartLabel = line(counterpart, ui::textFont(12), QColor(0x88, 0x88, 0x88), this);
-    // Addresses of non-transfers are shown in full; elide rather than push the amount out.
-    counterpartLabel->setMinimumWidth(0);
-    counterpartLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    texts->addWidget(counterpartLabel);
+    texts->addWidget(line(counterpart, ui::textFont(12), QColor(0x88, 0x88, 0x88), this));
     texts->addWidget(line(date, ui::textFont(11), QColor(0x66, 0x66, 0x66), this));
     row->addLayout(texts, 1);
 
     const QString amount = (positive ? QStringLiteral("+") : QStringLiteral("-")) +
                            wholeAmount(recordAmount(record)) + QStringLiteral(" VRNT");
     const QColor amountColor = positive ? QColor(0x44, 0xFF, 0x44) : QColor(0xFF, 0x44, 0x44);
-    QLabel* amountLabel = line(amount, ui::textFont(14, QFont::Bold), amountColor, this);
+    QLabel* amountLabel = line(amount, ui::textFont(14, QFont::Bold), amountColor, this, false);
+    amountLabel->setObjectName(QStringLiteral("amount"));
     row->addWidget(amountLabel, 0, Qt::AlignVCenter);
 
     setAccessibleName(QStringList{label, counterpart, date, amount}.join(QStringLiteral(", ")));
