@@ -3,6 +3,7 @@
 #include "app/platform/settings_store.h"
 #include "app/screens/contacts_screen.h"
 #include "app/services/contacts_service.h"
+#include "app/ui/elided_label.h"
 #include "app/ui/text_field.h"
 #include "app/ui/theme.h"
 #include "tests/common/gui_helpers.h"
@@ -168,12 +169,21 @@ private Q_SLOTS:
     }
 
     void cardShowsNameAddressAndAvatar() {
-        SettingsStore::writeText(kKey, u"[{\"id\":\"1\",\"name\":\"\",\"address\":\"Tnameless\"},"
-                                       u"{\"id\":\"2\",\"name\":\"élan\",\"address\":\"Telan\"}]"_s);
+        SettingsStore::writeText(kKey,
+                                 u"[{\"id\":\"1\",\"name\":\"\",\"address\":\"Tnameless\"},"
+                                 u"{\"id\":\"2\",\"name\":\"élan\",\"address\":\"Telan\"},"
+                                 u"{\"id\":\"3\",\"name\":\"<b>Bob</b><img src=x>\",\"address\":\"Tb\"}]"_s);
         ContactsScreen* screen = open(false);
         QCOMPARE(cardText(screen, u"1"_s, "avatar"), u"?"_s);
         QCOMPARE(cardText(screen, u"1"_s, "contactAddress"), u"Tnameless"_s);
         QCOMPARE(cardText(screen, u"2"_s, "avatar"), u"É"_s);
+        // A name is text, never markup, wherever it is shown.
+        QVERIFY(gui::hasText(screen, u"<b>Bob</b><img src=x>"_s));
+        for (const QLabel* label : screen->findChildren<QLabel*>()) {
+            if (label->text().contains(u"<b>"_s))
+                QVERIFY(label->textFormat() == Qt::PlainText || dynamic_cast<const ui::ElidedLabel*>(label));
+        }
+        QCOMPARE(cardText(screen, u"3"_s, "avatar"), u"<"_s);
         for (const QString& button : {u"Копировать адрес"_s, u"Редактировать"_s, u"Удалить"_s})
             QVERIFY2(cardButton(screen, u"2"_s, button), qPrintable(button));
         GUI_VERIFY_ACCESSIBLE(screen);
