@@ -1,6 +1,7 @@
 #include "app/varnet_app.h"
 
 #include "app/platform/assets.h"
+#include "app/ui/detach.h"
 #include "app/ui/root_view.h"
 #include "app/widgets/tray_notification.h"
 
@@ -24,7 +25,7 @@ VarnetApp::VarnetApp(const engine::Facilities& facilities, QWidget* parent)
     setUpTray();
     setUpWindow();
     // Neither is waited for; a failure only costs the notification.
-    TrayNotification::preload();
+    ui::detach(TrayNotification::preload());
     warmUpPowerShell();
 }
 

@@ -10,6 +10,7 @@
 #include "app/ui/buttons.h"
 #include "app/ui/card.h"
 #include "app/ui/confirm_row.h"
+#include "app/ui/detach.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/icons.h"
 #include "app/ui/message_bar.h"
@@ -129,7 +130,7 @@ BuyScreen::BuyScreen(QWidget* parent)
 
     layout->addWidget(exchange::scrollBody(this, content), 1);
     render();
-    checkTronWallet();
+    ui::detach(checkTronWallet());
 }
 
 QWidget* BuyScreen::buildAutomaticCard() {
@@ -162,7 +163,7 @@ QWidget* BuyScreen::buildAutomaticCard() {
     column->addWidget(m_purchaseField);
 
     m_buyButton = new ui::PrimaryButton(QStringLiteral("Купить VRNT"), card);
-    connect(m_buyButton, &QPushButton::clicked, this, [this] { buyVrnt(); });
+    connect(m_buyButton, &QPushButton::clicked, this, [this] { ui::detach(buyVrnt()); });
     column->addWidget(m_buyButton);
     return card;
 }

@@ -4,6 +4,7 @@
 
 #include "app/screens/screen_lifetime.h"
 #include "app/ui/card.h"
+#include "app/ui/detach.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/icons.h"
@@ -102,7 +103,7 @@ ContactsScreen::ContactsScreen(bool pickMode, QWidget* parent)
         m_add->setStyleSheet(QStringLiteral("QToolButton { background: #D4AF37; border-radius: 16px; }"
                                             "QToolButton:hover { background: #E0BE4A; }"
                                             "QToolButton:focus { border: 2px solid #FFFFFF; }"));
-        connect(m_add, &QToolButton::clicked, this, [this] { showEditDialog(); });
+        connect(m_add, &QToolButton::clicked, this, [this] { ui::detach(showEditDialog()); });
         m_add->raise();
     }
     load();
@@ -206,8 +207,8 @@ QWidget* ContactsScreen::buildCard(const Contact& contact, QWidget* parent) {
         ui::iconButton(ui::Icon::Edit, QStringLiteral("Редактировать"), ui::colors::gold, card, 20);
     QToolButton* remove = ui::iconButton(ui::Icon::Delete, QStringLiteral("Удалить"), kDeleteRed, card, 20);
     connect(copy, &QToolButton::clicked, this, [this, a = contact.address] { copyAddress(a); });
-    connect(edit, &QToolButton::clicked, this, [this, contact] { showEditDialog(contact); });
-    connect(remove, &QToolButton::clicked, this, [this, contact] { deleteContact(contact); });
+    connect(edit, &QToolButton::clicked, this, [this, contact] { ui::detach(showEditDialog(contact)); });
+    connect(remove, &QToolButton::clicked, this, [this, contact] { ui::detach(deleteContact(contact)); });
     row->addWidget(copy);
     row->addWidget(edit);
     row->addWidget(remove);

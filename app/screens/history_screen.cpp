@@ -6,6 +6,7 @@
 #include "app/screens/history/filter_chip.h"
 #include "app/screens/history/record_card.h"
 #include "app/services/api_service.h"
+#include "app/ui/detach.h"
 #include "app/ui/icons.h"
 #include "app/ui/message_bar.h"
 #include "app/ui/progress_circle.h"
@@ -48,8 +49,8 @@ HistoryScreen::HistoryScreen(const QString& address, QWidget* parent)
 
     auto* title = new ui::TitleBar(QStringLiteral("История"), this);
     title->addAction(ui::Icon::Download, QStringLiteral("Экспорт CSV"), [this] { exportCsv(); });
-    QToolButton* refresh =
-        title->addAction(ui::Icon::Refresh, QStringLiteral("Обновить"), [this] { loadTransactions(); });
+    QToolButton* refresh = title->addAction(ui::Icon::Refresh, QStringLiteral("Обновить"),
+                                            [this] { ui::detach(loadTransactions()); });
     refresh->setToolTip({}); // the refresh action has no tooltip; its accessible name stays
     layout->addWidget(title);
 
@@ -96,7 +97,7 @@ HistoryScreen::HistoryScreen(const QString& address, QWidget* parent)
     layout->addWidget(m_body, 1);
 
     render();
-    loadTransactions();
+    ui::detach(loadTransactions());
 }
 
 QWidget* HistoryScreen::buildListTab() {
@@ -125,7 +126,8 @@ QWidget* HistoryScreen::buildListTab() {
     m_cards->setSpacing(12);
     m_cards->addStretch(1);
     m_list->setWidget(content);
-    connect(m_list, &ui::RefreshScrollArea::refreshRequested, this, [this] { loadTransactions(); });
+    connect(m_list, &ui::RefreshScrollArea::refreshRequested, this,
+            [this] { ui::detach(loadTransactions()); });
     m_listStack->addWidget(m_list);
 
     m_emptyPage = new QWidget(m_listStack);

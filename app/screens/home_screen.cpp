@@ -11,6 +11,7 @@
 #include "app/services/push_notification_service.h"
 #include "app/services/wallet_service.h"
 #include "app/ui/card.h"
+#include "app/ui/detach.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/icons.h"
 #include "app/ui/message_bar.h"
@@ -98,7 +99,7 @@ HomeScreen::HomeScreen(QWidget* parent)
     m_refreshTimer->setInterval(g_refreshIntervalMs);
     connect(m_refreshTimer, &QTimer::timeout, this, [this] {
         if (screenIsShown(QPointer<HomeScreen>(this)))
-            loadWallet(/*silent=*/true);
+            ui::detach(loadWallet(/*silent=*/true));
     });
     // Loads start once the screen is in place, shown or not: a wallet started straight into the
     // notification area keeps its window hidden and is still current when the user opens it.
@@ -151,14 +152,15 @@ void HomeScreen::buildTitleBar() {
     row->addWidget(name, 0, Qt::AlignVCenter);
     row->addWidget(m_badge, 0, Qt::AlignVCenter);
     m_titleBar->setTitleWidget(title);
-    m_titleBar->addAction(ui::Icon::Refresh, QStringLiteral("Обновить"), [this] { loadWallet(); });
+    m_titleBar->addAction(ui::Icon::Refresh, QStringLiteral("Обновить"),
+                          [this] { ui::detach(loadWallet()); });
     m_titleBar->addAction(ui::Icon::Logout, QStringLiteral("Выйти из кошелька"),
-                          [this] { showResetDialog(); });
+                          [this] { ui::detach(showResetDialog()); });
 }
 
 QWidget* HomeScreen::buildContent() {
     m_scroll = new ui::RefreshScrollArea(m_body);
-    connect(m_scroll, &ui::RefreshScrollArea::refreshRequested, this, [this] { loadWallet(); });
+    connect(m_scroll, &ui::RefreshScrollArea::refreshRequested, this, [this] { ui::detach(loadWallet()); });
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 8, 16, 24);
@@ -239,15 +241,15 @@ QWidget* HomeScreen::buildActions(QWidget* parent) {
         std::function<void()> run;
     };
     const QList<QList<Action>> table{
-        {{ui::Icon::ArrowUpward, QStringLiteral("Отправить"), [this] { openSend(); }},
+        {{ui::Icon::ArrowUpward, QStringLiteral("Отправить"), [this] { ui::detach(openSend()); }},
          {ui::Icon::ArrowDownward, QStringLiteral("Купить"), [this] { open(createBuyScreen()); }}},
-        {{ui::Icon::ArrowUpward, QStringLiteral("Продать"), [this] { openSell(); }},
+        {{ui::Icon::ArrowUpward, QStringLiteral("Продать"), [this] { ui::detach(openSell()); }},
          {ui::Icon::Contacts, QStringLiteral("Контакты"),
           [this] { open(new ContactsScreen(/*pickMode=*/false)); }},
-         {ui::Icon::QrCode, QStringLiteral("Мой QR"), [this] { showQrDialog(); }}},
+         {ui::Icon::QrCode, QStringLiteral("Мой QR"), [this] { ui::detach(showQrDialog()); }}},
         {{ui::Icon::History, QStringLiteral("История"),
           [this] { open(createHistoryScreen(m_address.value_or(QString()))); }},
-         {ui::Icon::Wallet, QStringLiteral("Кошельки"), [this] { openWallets(); }}},
+         {ui::Icon::Wallet, QStringLiteral("Кошельки"), [this] { ui::detach(openWallets()); }}},
         {{ui::Icon::CurrencyExchange, QStringLiteral("TRON-кошелёк"),
           [this] { open(createTronWalletScreen()); }}},
     };
@@ -352,8 +354,8 @@ void HomeScreen::showEvent(QShowEvent* event) {
 }
 
 void HomeScreen::startUp() {
-    loadWallet();
-    checkUpdate();
+    ui::detach(loadWallet());
+    ui::detach(checkUpdate());
     m_refreshTimer->start();
 }
 
@@ -370,7 +372,7 @@ QCoro::Task<void> HomeScreen::loadWallet(bool silent) {
     render();
     if (address) {
         if (!silent)
-            PushNotificationService::registerToken(*address);
+            ui::detach(PushNotificationService::registerToken(*address));
         // One guarded block: the first step that fails marks the network unreachable and skips the
         // rest; what earlier steps wrote stays.
         try {
@@ -504,7 +506,7 @@ QCoro::Task<void> HomeScreen::openSend() {
     co_await nav->push(new SendScreen(m_address.value_or(QString()), m_balance));
     if (!screenIsShown(self))
         co_return;
-    loadWallet();
+    ui::detach(loadWallet());
 }
 
 QCoro::Task<void> HomeScreen::openSell() {
@@ -515,7 +517,7 @@ QCoro::Task<void> HomeScreen::openSell() {
     co_await nav->push(createSellScreen(m_address.value_or(QString()), m_balance));
     if (!screenIsShown(self))
         co_return;
-    loadWallet();
+    ui::detach(loadWallet());
 }
 
 QCoro::Task<void> HomeScreen::openWallets() {
@@ -527,7 +529,7 @@ QCoro::Task<void> HomeScreen::openWallets() {
     if (!screenIsShown(self))
         co_return;
     if (result.typeId() == QMetaType::Bool && result.toBool())
-        loadWallet();
+        ui::detach(loadWallet());
 }
 
 QCoro::Task<void> HomeScreen::open(QWidget* screen) {

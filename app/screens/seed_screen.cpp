@@ -7,6 +7,7 @@
 #include "app/screens/seed_screen/word_field.h"
 #include "app/services/wallet_service.h"
 #include "app/ui/buttons.h"
+#include "app/ui/detach.h"
 #include "app/ui/icons.h"
 #include "app/ui/theme.h"
 
@@ -167,7 +168,7 @@ SeedScreen::SeedScreen(QWidget* parent)
         if (m_mode == Mode::Create && !m_generated)
             generateNew();
         else
-            confirm();
+            ui::detach(confirm());
     });
     column->addWidget(m_button);
 

@@ -10,6 +10,7 @@
 #include "app/ui/buttons.h"
 #include "app/ui/card.h"
 #include "app/ui/confirm_row.h"
+#include "app/ui/detach.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/icons.h"
 #include "app/ui/message_bar.h"
@@ -172,12 +173,12 @@ SellScreen::SellScreen(const QString& address, double balance, QWidget* parent)
     column->addStretch(1);
 
     m_sellButton = new ui::PrimaryButton(QStringLiteral("Продать VRNT"), content);
-    connect(m_sellButton, &QPushButton::clicked, this, [this] { sell(); });
+    connect(m_sellButton, &QPushButton::clicked, this, [this] { ui::detach(sell()); });
     column->addWidget(m_sellButton);
 
     layout->addWidget(exchange::scrollBody(this, content), 1);
     render();
-    loadSavedTronAddress();
+    ui::detach(loadSavedTronAddress());
 }
 
 void SellScreen::render() {

@@ -9,6 +9,7 @@
 #include "app/ui/buttons.h"
 #include "app/ui/card.h"
 #include "app/ui/confirm_row.h"
+#include "app/ui/detach.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/icons.h"
 #include "app/ui/message_bar.h"
@@ -136,9 +137,9 @@ QWidget* SendScreen::buildForm() {
         m_amountError.reset();
         render();
     });
-    connect(contacts, &QToolButton::clicked, this, [this] { pickContact(); });
+    connect(contacts, &QToolButton::clicked, this, [this] { ui::detach(pickContact()); });
     connect(scan, &QToolButton::clicked, this, [this] { setScanning(true); });
-    connect(m_sendButton, &QPushButton::clicked, this, [this] { send(); });
+    connect(m_sendButton, &QPushButton::clicked, this, [this] { ui::detach(send()); });
     return form;
 }
 

@@ -4,6 +4,7 @@
 #include "app/screens/screen_lifetime.h"
 #include "app/screens/seed_screen.h"
 #include "app/services/wallet_service.h"
+#include "app/ui/detach.h"
 #include "app/ui/theme.h"
 
 #include <QDebug>
@@ -171,7 +172,7 @@ SplashScreen::SplashScreen(QWidget* parent)
     // so a screen disposed early never routes.
     m_routeTimer->setSingleShot(true);
     m_routeTimer->setInterval(routeDelayValue());
-    connect(m_routeTimer, &QTimer::timeout, this, [this] { route(); });
+    connect(m_routeTimer, &QTimer::timeout, this, [this] { ui::detach(route()); });
     m_routeTimer->start();
 }
 

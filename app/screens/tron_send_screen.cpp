@@ -8,6 +8,7 @@
 #include "app/ui/buttons.h"
 #include "app/ui/card.h"
 #include "app/ui/confirm_row.h"
+#include "app/ui/detach.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/message_bar.h"
 #include "app/ui/navigator.h"
@@ -75,7 +76,7 @@ TronSendScreen::TronSendScreen(const QString& address, double balance, QWidget* 
     column->addStretch(1);
 
     m_sendButton = new ui::PrimaryButton(QStringLiteral("Отправить"), body);
-    connect(m_sendButton, &QPushButton::clicked, this, [this] { send(); });
+    connect(m_sendButton, &QPushButton::clicked, this, [this] { ui::detach(send()); });
     column->addWidget(m_sendButton);
     layout->addWidget(body, 1);
 }

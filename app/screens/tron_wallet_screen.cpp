@@ -7,6 +7,7 @@
 #include "app/services/tron_wallet_service.h"
 #include "app/ui/buttons.h"
 #include "app/ui/card.h"
+#include "app/ui/detach.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/icons.h"
 #include "app/ui/message_bar.h"
@@ -63,7 +64,8 @@ TronWalletScreen::TronWalletScreen(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* title = new ui::TitleBar(QStringLiteral("TRON-кошелёк (USDT)"), this);
-    m_refresh = title->addAction(ui::Icon::Refresh, QStringLiteral("Обновить"), [this] { loadBalances(); });
+    m_refresh = title->addAction(ui::Icon::Refresh, QStringLiteral("Обновить"),
+                                 [this] { ui::detach(loadBalances()); });
     layout->addWidget(title);
 
     m_body = new QStackedWidget(this);
@@ -78,7 +80,7 @@ TronWalletScreen::TronWalletScreen(QWidget* parent)
     m_body->addWidget(m_walletView);
     layout->addWidget(m_body, 1);
     render();
-    init();
+    ui::detach(init());
 }
 
 QWidget* TronWalletScreen::buildCreateWalletView() {
@@ -103,7 +105,7 @@ QWidget* TronWalletScreen::buildCreateWalletView() {
 
 QWidget* TronWalletScreen::buildWalletView() {
     m_scroll = new ui::RefreshScrollArea(this);
-    connect(m_scroll, &ui::RefreshScrollArea::refreshRequested, this, [this] { loadBalances(); });
+    connect(m_scroll, &ui::RefreshScrollArea::refreshRequested, this, [this] { ui::detach(loadBalances()); });
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 8, 20, 24);
@@ -124,7 +126,7 @@ QWidget* TronWalletScreen::buildWalletView() {
     buttons->setSpacing(12);
     QPushButton* send = sideButton(QStringLiteral("Отправить"), ui::Icon::ArrowUpward, content);
     QPushButton* receive = sideButton(QStringLiteral("Получить"), ui::Icon::ArrowDownward, content);
-    connect(send, &QPushButton::clicked, this, [this] { openSend(); });
+    connect(send, &QPushButton::clicked, this, [this] { ui::detach(openSend()); });
     connect(receive, &QPushButton::clicked, this, &TronWalletScreen::scrollToEnd);
     buttons->addWidget(send);
     buttons->addWidget(receive);

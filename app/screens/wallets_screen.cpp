@@ -4,6 +4,7 @@
 #include "app/screens/wallets_screen/wallet_card.h"
 #include "app/services/api_service.h"
 #include "app/services/wallet_service.h"
+#include "app/ui/detach.h"
 #include "app/ui/icons.h"
 #include "app/ui/message_bar.h"
 #include "app/ui/navigator.h"
@@ -90,7 +91,7 @@ WalletsScreen::WalletsScreen(QWidget* parent)
     column->setSpacing(0);
 
     // Refresh stays available while a load runs; a second load writes into the same state.
-    m_titleBar->addAction(ui::Icon::Refresh, QStringLiteral("Обновить"), [this] { reload(); });
+    m_titleBar->addAction(ui::Icon::Refresh, QStringLiteral("Обновить"), [this] { ui::detach(reload()); });
     column->addWidget(m_titleBar);
 
     auto* loadingPage = new QWidget(m_body);
@@ -118,12 +119,12 @@ WalletsScreen::WalletsScreen(QWidget* parent)
     listLayout->addWidget(m_scroll, 1);
     m_addButton->setParent(listPage);
     listLayout->addWidget(m_addButton);
-    connect(m_addButton, &QPushButton::clicked, this, [this] { addWallet(); });
+    connect(m_addButton, &QPushButton::clicked, this, [this] { ui::detach(addWallet()); });
     m_body->addWidget(listPage);
     column->addWidget(m_body, 1);
 
     render();
-    reload();
+    ui::detach(reload());
 }
 
 WalletsScreen::~WalletsScreen() = default;
@@ -234,7 +235,7 @@ void WalletsScreen::render() {
         m_cards.clear();
         for (int i = 0; i < m_addresses.size(); ++i) {
             auto* card = new WalletCard(i, m_addresses.at(i));
-            connect(card, &WalletCard::clicked, this, [this, i] { switchWallet(i); });
+            connect(card, &WalletCard::clicked, this, [this, i] { ui::detach(switchWallet(i)); });
             connect(card, &WalletCard::copyRequested, this, &WalletsScreen::copyAddress);
             m_list->insertWidget(i, card);
             // Shown now, not on the layout's queued show, so a list that appears is complete.
