@@ -3,17 +3,13 @@
 #include "app/platform/config.h"
 #include "app/platform/installer_verifier.h"
 #include "app/services/http_client.h"
-#include "app/ui/message_bar.h"
-#include "app/varnet_app.h"
-#include "app/widgets/update_dialog.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -22,20 +18,12 @@ namespace {
 UpdateService::Launcher g_launcher;
 std::function<void()> g_quitHandler;
 
-// The root's destructor is the teardown the host runs at exit: it takes the tray icon away, so
-// no icon lingers in the notification area once this process has gone.
-void quitForInstaller() {
-    HttpClient::shutdown();
-    const QList<QWidget*> tops = QApplication::topLevelWidgets();
-    for (QWidget* top : tops) {
-        VarnetApp* app = qobject_cast<VarnetApp*>(top);
-        if (!app)
-            app = top->findChild<VarnetApp*>();
-        if (app) {
-            delete app;
-            break;
-        }
+void quit() {
+    if (g_quitHandler) {
+        g_quitHandler();
+        return;
     }
+    HttpClient::shutdown();
     QCoreApplication::exit(0);
 }
 
@@ -68,8 +56,10 @@ bool isUsableUrl(const QUrl& url) {
     return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
-// Downloads, checks and starts; the empty text on success, else why not.
-QCoro::Task<QString> fetchVerifyStart(QString url, UpdateService::ProgressAction progress, QString offered) {
+// Downloads, checks and starts; the empty text on success, else why not. `installer` is set once
+// the file passed the check.
+QCoro::Task<QString> fetchVerifyStart(QString* installer, QString url, UpdateService::ProgressAction progress,
+                                      QString offered) {
     const QString tempPath = QDir::tempPath();
     const QDir tempDir(tempPath);
     if (tempPath.isEmpty() || !tempDir.exists())
@@ -116,6 +106,7 @@ QCoro::Task<QString> fetchVerifyStart(QString url, UpdateService::ProgressAction
     const InstallerVerdict verdict = co_await InstallerVerifier::verify(path);
     if (!verdict.trusted)
         co_return verdict.reason;
+    *installer = path;
 
     QString startError;
     const bool started =
@@ -178,25 +169,15 @@ QString UpdateService::installerFileName(const QString& offered) {
     return QStringLiteral("vrnt_wallet_") + safe + QStringLiteral("_setup.exe");
 }
 
-QCoro::Task<void> UpdateService::showUpdateDialog(QWidget* context, UpdateOffer offer) {
-    auto* dialog = new UpdateDialog(context, std::move(offer));
-    co_await dialog->exec();
-}
-
-QCoro::Task<bool> UpdateService::downloadAndInstall(QWidget* context, QString url, ProgressAction progress,
-                                                    QString offered) {
-    QPointer<QWidget> shown = context;
-    const QString error = co_await fetchVerifyStart(std::move(url), std::move(progress), std::move(offered));
-    if (error.isEmpty()) {
-        if (g_quitHandler)
-            g_quitHandler();
-        else
-            quitForInstaller();
-        co_return true;
-    }
-    if (shown && shown->isVisible())
-        ui::showError(shown, kErrorPrefix + error, kErrorDurationMs);
-    co_return false;
+QCoro::Task<InstallOutcome> UpdateService::downloadAndInstall(QString url, ProgressAction progress,
+                                                              QString offered) {
+    InstallOutcome outcome;
+    outcome.error = co_await fetchVerifyStart(&outcome.installer, std::move(url), std::move(progress),
+                                              std::move(offered));
+    outcome.started = outcome.error.isEmpty();
+    if (outcome.started)
+        quit();
+    co_return outcome;
 }
 
 void UpdateService::setLauncher(Launcher launcher) {

@@ -1,7 +1,7 @@
 // The update dialog as the user meets it: both views, what cannot close it, "Позже", the
 // progress of a download, and the way back to the offer after a failure; and the home screen's
 // check that opens it, with its two diagnostic lines.
-#include "app/screens/screen_factory_extra.h"
+#include "app/screens/update_flow.h"
 #include "app/services/http_client.h"
 #include "app/services/update_service.h"
 #include "app/widgets/update_dialog.h"
@@ -89,7 +89,7 @@ void TestUpdateDialog::cleanup() {
 
 void TestUpdateDialog::offerViewCannotBeDismissedAndLaterCloses() {
     gui::TestWindow window(&emptyScreen);
-    auto task = UpdateService::showUpdateDialog(window.current(), offerFor(u"http://127.0.0.1:9/s.exe"_s));
+    auto task = UpdateFlow::showUpdateDialog(window.current(), offerFor(u"http://127.0.0.1:9/s.exe"_s));
     gui::settle();
     auto* dialog = qobject_cast<UpdateDialog*>(gui::openDialog(window.root()));
     QVERIFY2(dialog, "the update dialog is open");
@@ -161,7 +161,7 @@ void TestUpdateDialog::downloadShowsProgressThenFailureReturnsToOffer() {
     server.set("/setup.exe", partial);
 
     gui::TestWindow window(&emptyScreen);
-    auto task = UpdateService::showUpdateDialog(window.current(), offerFor(server.url("/setup.exe")));
+    auto task = UpdateFlow::showUpdateDialog(window.current(), offerFor(server.url("/setup.exe")));
     gui::settle();
     auto* dialog = qobject_cast<UpdateDialog*>(gui::openDialog(window.root()));
     QVERIFY(dialog);
@@ -187,7 +187,7 @@ void TestUpdateDialog::downloadShowsProgressThenFailureReturnsToOffer() {
     QTRY_COMPARE(server.heldCount(), 1);
     server.releaseHeld();
     QTRY_VERIFY_WITH_TIMEOUT(gui::findButton(dialog, u"Позже"_s), 30000);
-    QVERIFY(window.messageText().startsWith(UpdateService::kErrorPrefix));
+    QVERIFY(window.messageText().startsWith(UpdateFlow::kErrorPrefix));
     QCOMPARE(window.messageColor(), ui::colors::errorBar);
     QVERIFY(visibleLabel(dialog, "updateAdvice"));
     QVERIFY(!visibleLabel(dialog, "updateDownloading"));

@@ -1,6 +1,7 @@
 // The update service against loopback servers: the version rule, the update document check,
 // and the download with its signature check before anything is started.
 #include "app/platform/installer_verifier.h"
+#include "app/screens/update_flow.h"
 #include "app/services/http_client.h"
 #include "app/services/update_service.h"
 #include "app/ui/theme.h"
@@ -284,7 +285,7 @@ TestUpdateService::Run TestUpdateService::download(LoopbackServer& server, const
                                                    QList<double>* progress) {
     gui::TestWindow window(&emptyScreen);
     Run run;
-    run.started = QCoro::waitFor(UpdateService::downloadAndInstall(
+    run.started = QCoro::waitFor(UpdateFlow::downloadAndInstall(
         window.root(), server.url("/setup.exe"),
         [progress](double value) {
             if (progress)
@@ -341,7 +342,7 @@ void TestUpdateService::downloadVerifiesBeforeStarting() {
         QVERIFY(!run.started);
         QCOMPARE(recorder.launched, QStringList());
         QCOMPARE(recorder.quits, 0);
-        QCOMPARE(run.message, UpdateService::kErrorPrefix + refusal);
+        QCOMPARE(run.message, UpdateFlow::kErrorPrefix + refusal);
         QCOMPARE(run.messageColor, ui::colors::errorBar);
     }
 }
@@ -424,7 +425,7 @@ void TestUpdateService::downloadFailuresShowTheMessage() {
     server.set("/short", cut);
 
     gui::TestWindow window(&emptyScreen);
-    auto task = UpdateService::downloadAndInstall(
+    auto task = UpdateFlow::downloadAndInstall(
         window.root(), url.contains(u"%1"_s) ? url.arg(server.url({})) : url, {}, u"1.2.0"_s);
     if (url.endsWith(u"/short"_s)) {
         // Headers arrived, so the answer deadline no longer applies; the body simply stops.
@@ -434,9 +435,9 @@ void TestUpdateService::downloadFailuresShowTheMessage() {
     }
     QVERIFY(!QCoro::waitFor(std::move(task)));
     QCOMPARE(recorder.launched, QStringList());
-    QVERIFY2(window.messageText().startsWith(UpdateService::kErrorPrefix), qPrintable(window.messageText()));
+    QVERIFY2(window.messageText().startsWith(UpdateFlow::kErrorPrefix), qPrintable(window.messageText()));
     if (!reason.isEmpty())
-        QCOMPARE(window.messageText(), UpdateService::kErrorPrefix + reason);
+        QCOMPARE(window.messageText(), UpdateFlow::kErrorPrefix + reason);
 }
 
 void TestUpdateService::missingVerifierRefuses() {
@@ -452,7 +453,7 @@ void TestUpdateService::missingVerifierRefuses() {
     QVERIFY(!run.started);
     QCOMPARE(recorder.launched, QStringList());
     QCOMPARE(run.message,
-             UpdateService::kErrorPrefix + u"подпись установщика нечем проверить (нет osslsigncode)"_s);
+             UpdateFlow::kErrorPrefix + u"подпись установщика нечем проверить (нет osslsigncode)"_s);
 }
 
 void TestUpdateService::failedStartDoesNotQuit() {
@@ -468,7 +469,7 @@ void TestUpdateService::failedStartDoesNotQuit() {
     QVERIFY(!run.started);
     QCOMPARE(recorder.launched.size(), 1);
     QCOMPARE(recorder.quits, 0);
-    QCOMPARE(run.message, UpdateService::kErrorPrefix + u"не удалось запустить установщик"_s);
+    QCOMPARE(run.message, UpdateFlow::kErrorPrefix + u"не удалось запустить установщик"_s);
 }
 
 void TestUpdateService::startDetachedRunsTheFileWithoutArguments() {

@@ -8,7 +8,7 @@
 // variant built with SilentInstall silent; the shipping installer is otherwise the same script and
 // is proved silent with /S here. Files: tests/wine/make_signed_installers.sh, made for this run.
 #include "app/platform/installer_verifier.h"
-#include "app/screens/screen_factory_extra.h"
+#include "app/screens/update_flow.h"
 #include "app/services/http_client.h"
 #include "app/services/update_service.h"
 #include "app/ui/theme.h"
@@ -280,7 +280,7 @@ void TestInstaller::refusedInstallersAreNeverStarted() {
     const QString saved = QDir::tempPath() + u"/"_s + UpdateService::installerFileName(kOffered);
     QCOMPARE(readAll(saved), body); // downloaded in full, then refused
     logVerdict(saved);
-    QCOMPARE(run.message, UpdateService::kErrorPrefix + reason);
+    QCOMPARE(run.message, UpdateFlow::kErrorPrefix + reason);
     QCOMPARE(run.messageColor, ui::colors::errorBar);
     QCOMPARE(run.launches, 0);
     QCOMPARE(run.quits, 0);
