@@ -27,7 +27,8 @@ struct InstallOutcome {
     QString error;
 };
 
-// Finds out whether a newer version is offered, downloads the installer, has its signature checked, starts it and ends the program. It only returns
+// Finds out whether a newer version is offered, downloads the installer into the user's private
+// installer folder, has its signature checked, starts it and ends the program. It only returns
 // data and results: showing them is the screens' business. Nothing is kept between calls apart
 // from the downloaded file.
 class UpdateService {
@@ -47,11 +48,13 @@ public:
     static bool isNewer(const QString& offered);
 
     // "vrnt_wallet_" + the version with every character outside [letters digits . - _ +]
-    // replaced by "_" + "_setup.exe": a name that can never leave the directory it is put in.
+    // replaced by "_" + "_setup.exe": a name that can never leave the folder it is put in.
     static QString installerFileName(const QString& offered);
+    // Where the installer of `offered` is saved: InstallerFolder::path() + "/" + installerFileName.
+    static QString installerPath(const QString& offered);
 
     using ProgressAction = std::function<void(double progress)>;
-    // Downloads `url` into the temporary directory, verifies the file's signature, starts it
+    // Downloads `url` into the private installer folder, verifies the file's signature, starts it
     // and runs the quit hook. `progress` gets received ÷ announced length after each piece of the
     // body, and nothing when no length was announced.
     static QCoro::Task<InstallOutcome> downloadAndInstall(QString url, ProgressAction progress,

@@ -151,8 +151,7 @@ void TestUpdateDialog::downloadShowsProgressThenFailureReturnsToOffer() {
     QFETCH(bool, withLength);
     QFETCH(QString, shown);
     QFETCH(int, barValue);
-    QTemporaryDir temp;
-    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    ScopedInstallerFolder folder;
     int launches = 0;
     UpdateService::setLauncher([&launches](const QString&, QString*) { return ++launches, true; });
     LoopbackServer server;
@@ -195,7 +194,6 @@ void TestUpdateDialog::downloadShowsProgressThenFailureReturnsToOffer() {
 
     GUI_CLICK(dialog, u"Позже"_s);
     QTRY_VERIFY(task.isReady());
-    qunsetenv("TMPDIR");
 }
 
 void TestUpdateDialog::homeCheckOffersAndLogsTwice_data() {
