@@ -22,7 +22,11 @@ const QString kAdviceSecond = QStringLiteral("После загрузки зап
 
 QLabel* textLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
                   QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
+    // The versions are the update document's text: never read as markup, whatever the
+    // application's default for labels is.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setFont(ui::textFont(pixelSize, weight));
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ui::css(color)));
     label->setAccessibleName(text);

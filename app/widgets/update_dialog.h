@@ -10,7 +10,8 @@ class QPushButton;
 // "Обновить", or, while the installer downloads, the progress without any action. Tapping
 // outside never closes it. It only shows: "Обновить" asks for the download through
 // updateRequested(), and whoever runs the download sets the downloading view and the progress
-// (the offer view comes back after a failure, so the user can leave).
+// (the offer view comes back after a failure, so the user can leave). The versions come from the
+// update document and are shown as plain text, never as markup.
 class UpdateDialog : public ui::Dialog {
     Q_OBJECT
 public:
