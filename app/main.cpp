@@ -73,14 +73,8 @@ VRNT_MODULE_EXPORT int vrnt_module_entry(const engine::ModuleContext& context, Q
     if (context.facilities.window)
         VarnetApp::applyWindowSettings(*context.facilities.window);
     auto* varnetApp = new VarnetApp(context.facilities);
-    // Once an accepted update's installer runs, the program ends. The root's destructor is the
-    // teardown the host runs at exit: it takes the tray icon away, so no icon lingers in the
-    // notification area once this process has gone.
-    UpdateService::setQuitHandler([rootApp = QPointer<VarnetApp>(varnetApp)] {
-        HttpClient::shutdown();
-        delete rootApp.data();
-        QCoreApplication::exit(0);
-    });
+    UpdateService::setQuitHandler(
+        [rootApp = QPointer<VarnetApp>(varnetApp)] { VarnetApp::quitForUpdate(rootApp.data()); });
     *root = varnetApp;
     return 0;
 }
