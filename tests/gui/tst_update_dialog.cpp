@@ -16,8 +16,8 @@
 #include <QProgressBar>
 #include <QTcpServer>
 #include <QTemporaryFile>
-#include <QTextDocument>
 #include <QTest>
+#include <QTextDocument>
 
 #include <cstdio>
 #include <unistd.h>
