@@ -650,7 +650,9 @@ void TestUpdateService::installerChangedAfterTheCheckIsNotStarted_data() {
 }
 
 void TestUpdateService::installerChangedAfterTheCheckIsNotStarted() {
-    SKIP_ON_WINDOWS();
+#ifdef Q_OS_WIN
+    QSKIP("installers are signed, checked and started with Linux tools here");
+#else
     QFETCH(AfterCheck, after);
     QFETCH(QString, refusal);
     if (after == AfterCheck::FolderToOtherOwner && ::geteuid() != 0)
@@ -713,6 +715,7 @@ void TestUpdateService::installerChangedAfterTheCheckIsNotStarted() {
         QCOMPARE(recorder.launched, QStringList());
         QCOMPARE(recorder.quits, 0);
     }
+#endif
 }
 
 void TestUpdateService::failedStartDoesNotQuit() {
