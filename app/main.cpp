@@ -4,6 +4,7 @@
 #include "app/platform/assets.h"
 #include "app/platform/config.h"
 #include "app/services/http_client.h"
+#include "app/services/update_service.h"
 #include "app/ui/theme.h"
 #include "app/varnet_app.h"
 #include "engine/module_entry.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <cstdio>
 
@@ -70,6 +72,9 @@ VRNT_MODULE_EXPORT int vrnt_module_entry(const engine::ModuleContext& context, Q
     QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { HttpClient::shutdown(); });
     if (context.facilities.window)
         VarnetApp::applyWindowSettings(*context.facilities.window);
-    *root = new VarnetApp(context.facilities);
+    auto* varnetApp = new VarnetApp(context.facilities);
+    UpdateService::setQuitHandler(
+        [rootApp = QPointer<VarnetApp>(varnetApp)] { VarnetApp::quitForUpdate(rootApp.data()); });
+    *root = varnetApp;
     return 0;
 }

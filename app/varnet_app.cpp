@@ -1,10 +1,12 @@
 #include "app/varnet_app.h"
 
 #include "app/platform/assets.h"
+#include "app/services/http_client.h"
 #include "app/ui/detach.h"
 #include "app/ui/root_view.h"
 #include "app/widgets/tray_notification.h"
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QVBoxLayout>
 
@@ -47,6 +49,12 @@ void VarnetApp::applyWindowSettings(engine::WindowManager& window) {
     window.setTitle(kTitle);
     window.show();
     window.focus();
+}
+
+void VarnetApp::quitForUpdate(VarnetApp* root) {
+    HttpClient::shutdown();
+    delete root;
+    QCoreApplication::exit(0);
 }
 
 void VarnetApp::setUpTray() {

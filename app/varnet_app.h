@@ -28,6 +28,10 @@ public:
     static void applyWindowSettings(engine::WindowManager& window);
     // The screen behind the route "/": the first screen, and where a wallet reset returns to.
     static QWidget* createRootRoute();
+    // How the program ends once an accepted update's installer runs: the root's teardown (the
+    // tray icon goes with it, so none lingers in the notification area after this process has
+    // gone), the network client stops, and the event loop exits with 0.
+    static void quitForUpdate(VarnetApp* root);
 
     ui::RootView* rootView() const { return m_rootView; }
     bool exitRequested() const { return m_exitRequested; }

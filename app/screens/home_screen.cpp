@@ -6,6 +6,7 @@
 #include "app/screens/screen_factory_extra.h"
 #include "app/screens/screen_lifetime.h"
 #include "app/screens/send_screen.h"
+#include "app/screens/update_flow.h"
 #include "app/screens/wallets_screen.h"
 #include "app/services/api_service.h"
 #include "app/services/push_notification_service.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
 #include <QString>
 
 class QWidget;
@@ -12,7 +11,3 @@ QWidget* createBuyScreen();
 QWidget* createSellScreen(const QString& address, double balance);
 QWidget* createHistoryScreen(const QString& address);
 QWidget* createTronWalletScreen();
-
-// The part of the home screen's update check that follows its delay: ask for update information
-// and, when a newer version is offered and `home` is still shown, open the update dialog over it.
-QCoro::Task<void> checkForUpdateAndOffer(QWidget* home);

@@ -1,19 +1,14 @@
 #include "app/services/update_service.h"
 
 #include "app/platform/config.h"
+#include "app/platform/installer_folder.h"
 #include "app/platform/installer_verifier.h"
 #include "app/services/http_client.h"
-#include "app/ui/message_bar.h"
-#include "app/varnet_app.h"
-#include "app/widgets/update_dialog.h"
+#include "app/services/installer_download.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -22,20 +17,12 @@ namespace {
 UpdateService::Launcher g_launcher;
 std::function<void()> g_quitHandler;
 
-// The root's destructor is the teardown the host runs at exit: it takes the tray icon away, so
-// no icon lingers in the notification area once this process has gone.
-void quitForInstaller() {
-    HttpClient::shutdown();
-    const QList<QWidget*> tops = QApplication::topLevelWidgets();
-    for (QWidget* top : tops) {
-        VarnetApp* app = qobject_cast<VarnetApp*>(top);
-        if (!app)
-            app = top->findChild<VarnetApp*>();
-        if (app) {
-            delete app;
-            break;
-        }
+void quit() {
+    if (g_quitHandler) {
+        g_quitHandler();
+        return;
     }
+    HttpClient::shutdown();
     QCoreApplication::exit(0);
 }
 
@@ -63,66 +50,61 @@ qint64 pieceAt(const QStringList& pieces, int index) {
     return index < pieces.size() ? versionPiece(pieces.at(index)) : 0;
 }
 
-bool isUsableUrl(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
-}
+// Downloads, checks and starts.
+//
+// The file that was verified is the file that is started because both happen in the private
+// installer folder, which only this user can write: nobody else can replace or change the file
+// between the check and the start. (Verifying and starting through one open handle is not open to
+// us: the check runs in another process on Linux, and starting takes a path on both systems.) As
+// a second line, the file's SHA-256 is taken before the check and compared again just before the
+// start, with the folder checked once more: a file changed or replaced meanwhile is not started.
+QCoro::Task<InstallOutcome> fetchVerifyStart(QString url, UpdateService::ProgressAction progress,
+                                             QString offered) {
+    InstallOutcome outcome;
+    const QString folder = InstallerFolder::path();
+    if (!InstallerFolder::makePrivate(folder, &outcome.error))
+        co_return outcome;
 
-// Downloads, checks and starts; the empty text on success, else why not.
-QCoro::Task<QString> fetchVerifyStart(QString url, UpdateService::ProgressAction progress, QString offered) {
-    const QString tempPath = QDir::tempPath();
-    const QDir tempDir(tempPath);
-    if (tempPath.isEmpty() || !tempDir.exists())
-        co_return QStringLiteral("нет временной папки");
-    const QString path = tempPath + QLatin1Char('/') + UpdateService::installerFileName(offered);
-    if (QFileInfo(path).absoluteDir() != QDir(QFileInfo(tempPath).absoluteFilePath()))
-        co_return QStringLiteral("недопустимое имя файла");
-
-    const QUrl target(url, QUrl::StrictMode);
-    if (!isUsableUrl(target))
-        co_return QStringLiteral("неверный адрес загрузки: %1").arg(url);
-
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        co_return QStringLiteral("не удалось создать файл %1: %2").arg(path, file.errorString());
-
-    HttpRequest request;
-    request.url = target;
-    request.deadlineMs = UpdateService::kDownloadAnswerDeadlineMs;
-    request.deadlineCoversBody = false;
-    request.maxBodyBytes = -1;
-    request.sink = &file;
-    request.followRedirects = true;
     // Without a length there is nothing to measure against: the bar stays where it is.
-    request.progress = [progress](qint64 received, qint64 total) {
+    InstallerDownload::Progress fraction = [progress](qint64 received, qint64 total) {
         if (total > 0 && progress)
             progress(static_cast<double>(received) / static_cast<double>(total));
     };
-    const HttpResult result = co_await HttpClient::send(request);
+    const InstallerDownload download = co_await InstallerDownload::fetch(
+        std::move(url), folder, UpdateService::installerFileName(offered), std::move(fraction));
+    if (!download.error.isEmpty()) {
+        outcome.error = download.error;
+        co_return outcome;
+    }
 
-    file.close();
-    if (result.timedOut)
-        co_return QStringLiteral("сервер не ответил вовремя");
-    if (result.sinkFailed)
-        co_return QStringLiteral("не удалось записать файл: %1").arg(file.errorString());
-    if (result.cancelled)
-        co_return QStringLiteral("загрузка отменена");
-    if (!result.answered())
-        co_return result.errorString.isEmpty() ? QStringLiteral("загрузка прервана") : result.errorString;
-    if (file.error() != QFileDevice::NoError)
-        co_return QStringLiteral("не удалось записать файл: %1").arg(file.errorString());
-
+    const QByteArray digest = InstallerDownload::digestOf(download.path);
+    if (digest.isEmpty()) {
+        outcome.error = QStringLiteral("не удалось прочитать установщик");
+        co_return outcome;
+    }
     // Never skipped: whatever arrived is started only with a valid, trusted signature.
-    const InstallerVerdict verdict = co_await InstallerVerifier::verify(path);
-    if (!verdict.trusted)
-        co_return verdict.reason;
+    const InstallerVerdict verdict = co_await InstallerVerifier::verify(download.path);
+    if (!verdict.trusted) {
+        outcome.error = verdict.reason;
+        co_return outcome;
+    }
+    if (!InstallerFolder::makePrivate(folder, &outcome.error))
+        co_return outcome;
+    if (InstallerDownload::digestOf(download.path) != digest) {
+        outcome.error = QStringLiteral("установщик изменился после проверки подписи");
+        co_return outcome;
+    }
+    outcome.installer = download.path;
 
     QString startError;
-    const bool started =
-        g_launcher ? g_launcher(path, &startError) : InstallerVerifier::startDetached(path, &startError);
-    if (!started)
-        co_return startError.isEmpty() ? QStringLiteral("не удалось запустить установщик") : startError;
-    co_return QString();
+    const bool started = g_launcher ? g_launcher(download.path, &startError)
+                                    : InstallerVerifier::startDetached(download.path, &startError);
+    if (!started) {
+        outcome.error = startError.isEmpty() ? QStringLiteral("не удалось запустить установщик") : startError;
+        co_return outcome;
+    }
+    outcome.started = true;
+    co_return outcome;
 }
 
 } // namespace
@@ -178,25 +160,17 @@ QString UpdateService::installerFileName(const QString& offered) {
     return QStringLiteral("vrnt_wallet_") + safe + QStringLiteral("_setup.exe");
 }
 
-QCoro::Task<void> UpdateService::showUpdateDialog(QWidget* context, UpdateOffer offer) {
-    auto* dialog = new UpdateDialog(context, std::move(offer));
-    co_await dialog->exec();
+QString UpdateService::installerPath(const QString& offered) {
+    return InstallerFolder::path() + QLatin1Char('/') + installerFileName(offered);
 }
 
-QCoro::Task<bool> UpdateService::downloadAndInstall(QWidget* context, QString url, ProgressAction progress,
-                                                    QString offered) {
-    QPointer<QWidget> shown = context;
-    const QString error = co_await fetchVerifyStart(std::move(url), std::move(progress), std::move(offered));
-    if (error.isEmpty()) {
-        if (g_quitHandler)
-            g_quitHandler();
-        else
-            quitForInstaller();
-        co_return true;
-    }
-    if (shown && shown->isVisible())
-        ui::showError(shown, kErrorPrefix + error, kErrorDurationMs);
-    co_return false;
+QCoro::Task<InstallOutcome> UpdateService::downloadAndInstall(QString url, ProgressAction progress,
+                                                              QString offered) {
+    InstallOutcome outcome =
+        co_await fetchVerifyStart(std::move(url), std::move(progress), std::move(offered));
+    if (outcome.started)
+        quit();
+    co_return outcome;
 }
 
 void UpdateService::setLauncher(Launcher launcher) {

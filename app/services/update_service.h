@@ -7,8 +7,6 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
-
 // A newer version that the update document offers.
 struct UpdateOffer {
     QString version;     // "version": the offered version
@@ -19,8 +17,19 @@ struct UpdateOffer {
     QString toString() const;
 };
 
-// Finds out whether a newer version is offered, offers it in a dialog, downloads the installer,
-// has its signature checked, starts it and ends the program. Nothing is kept between calls apart
+// How a download of the installer ended.
+struct InstallOutcome {
+    // The installer was verified and started, and the quit hook has run.
+    bool started = false;
+    // The file that passed the signature check (and was started when `started`); empty when none did.
+    QString installer;
+    // Why it was not started, for the user; empty when it was.
+    QString error;
+};
+
+// Finds out whether a newer version is offered, downloads the installer into the user's private
+// installer folder, has its signature checked, starts it and ends the program. It only returns
+// data and results: showing them is the screens' business. Nothing is kept between calls apart
 // from the downloaded file.
 class UpdateService {
 public:
@@ -29,8 +38,6 @@ public:
     // Only the wait for the answer to begin is bounded; an installer on a slow line takes as long
     // as it takes.
     static constexpr int kDownloadAnswerDeadlineMs = 600000;
-    static inline const QString kErrorPrefix = QStringLiteral("❌ Ошибка загрузки: ");
-    static constexpr int kErrorDurationMs = 4000;
 
     // The update document (Config::current().effectiveUpdateUrl()) asked once; never fails: any
     // failure, an unusable document or a version that is not newer gives none.
@@ -41,27 +48,25 @@ public:
     static bool isNewer(const QString& offered);
 
     // "vrnt_wallet_" + the version with every character outside [letters digits . - _ +]
-    // replaced by "_" + "_setup.exe": a name that can never leave the directory it is put in.
+    // replaced by "_" + "_setup.exe": a name that can never leave the folder it is put in.
     static QString installerFileName(const QString& offered);
-
-    // Shows the update dialog over `context` and completes when it closes.
-    static QCoro::Task<void> showUpdateDialog(QWidget* context, UpdateOffer offer);
+    // Where the installer of `offered` is saved: InstallerFolder::path() + "/" + installerFileName.
+    static QString installerPath(const QString& offered);
 
     using ProgressAction = std::function<void(double progress)>;
-    // Downloads `url` into the temporary directory, verifies the file's signature, starts it and
-    // ends the program; true when the installer was started. On failure the message
-    // kErrorPrefix + reason goes to the window of `context` while it is still shown, and the
-    // result is false.
-    static QCoro::Task<bool> downloadAndInstall(QWidget* context, QString url, ProgressAction progress,
-                                                QString offered);
+    // Downloads `url` into the private installer folder, verifies the file's signature, starts it
+    // and runs the quit hook. `progress` gets received ÷ announced length after each piece of the
+    // body, and nothing when no length was announced.
+    static QCoro::Task<InstallOutcome> downloadAndInstall(QString url, ProgressAction progress,
+                                                          QString offered);
 
     // How a verified installer is started; by default InstallerVerifier::startDetached. Tests
     // put a recorder here so nothing is ever run. An empty function restores the default.
     using Launcher = std::function<bool(const QString& path, QString* error)>;
     static void setLauncher(Launcher launcher);
 
-    // How the program ends once the installer runs. By default the root's teardown removes the
-    // tray icon, the network client stops and the event loop exits with 0. An empty function
-    // restores the default.
+    // How the program ends once the installer runs. The module's entry sets it (the root's
+    // teardown, then the event loop exits with 0); without one the network client stops and the
+    // event loop exits with 0. An empty function restores that default.
     static void setQuitHandler(std::function<void()> handler);
 };

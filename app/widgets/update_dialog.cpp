@@ -5,7 +5,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,7 +22,11 @@ const QString kAdviceSecond = QStringLiteral("После загрузки зап
 
 QLabel* textLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
                   QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
+    // The versions are the update document's text: never read as markup, whatever the
+    // application's default for labels is.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setFont(ui::textFont(pixelSize, weight));
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ui::css(color)));
     label->setAccessibleName(text);
@@ -44,9 +47,8 @@ QHBoxLayout* versionRow(const QString& name, const QString& value, const QColor&
 
 } // namespace
 
-UpdateDialog::UpdateDialog(const QWidget* from, UpdateOffer offer)
-    : ui::Dialog(from, QString(), /*dismissible=*/false)
-    , m_offer(std::move(offer)) {
+UpdateDialog::UpdateDialog(const QWidget* from, const QString& current, const QString& offered)
+    : ui::Dialog(from, QString(), /*dismissible=*/false) {
     setObjectName(QStringLiteral("updateDialog"));
     QWidget* content = panel();
     content->setAccessibleName(kTitle);
@@ -63,9 +65,9 @@ UpdateDialog::UpdateDialog(const QWidget* from, UpdateOffer offer)
     body()->addSpacing(6);
 
     body()->addLayout(
-        versionRow(QStringLiteral("Текущая версия"), m_offer.current, Qt::white, "currentVersion", content));
-    body()->addLayout(versionRow(QStringLiteral("Новая версия"), m_offer.version, ui::colors::green,
-                                 "newVersion", content));
+        versionRow(QStringLiteral("Текущая версия"), current, Qt::white, "currentVersion", content));
+    body()->addLayout(
+        versionRow(QStringLiteral("Новая версия"), offered, ui::colors::green, "newVersion", content));
     body()->addSpacing(6);
 
     m_advice = new QLabel(content);
@@ -104,7 +106,7 @@ UpdateDialog::UpdateDialog(const QWidget* from, UpdateOffer offer)
     m_update = addButton(kUpdate, ui::colors::gold);
     connect(m_update, &QPushButton::clicked, this, [this] {
         if (!m_downloading)
-            download();
+            emit updateRequested();
     });
     render();
 }
@@ -118,23 +120,10 @@ QString UpdateDialog::percentText(double progress) {
     return QString::number(std::llround(progress * 100.0)) + QLatin1Char('%');
 }
 
-QCoro::Task<void> UpdateDialog::download() {
-    QPointer<UpdateDialog> self = this;
-    m_downloading = true;
-    m_progress = 0;
-    render();
-    // Arguments as locals: g++ 12 may destroy temporaries in a co_await expression twice.
-    UpdateService::ProgressAction progress = [self](double value) {
-        if (self)
-            self->setProgress(value);
-    };
-    const QString url = m_offer.downloadUrl;
-    const QString version = m_offer.version;
-    const bool started = co_await UpdateService::downloadAndInstall(this, url, std::move(progress), version);
-    // The program is ending, or the dialog went with its screen.
-    if (started || !self)
-        co_return;
-    m_downloading = false;
+void UpdateDialog::setDownloading(bool downloading) {
+    m_downloading = downloading;
+    if (downloading)
+        m_progress = 0;
     render();
 }
 

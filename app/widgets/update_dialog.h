@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/services/update_service.h"
 #include "app/ui/dialogs.h"
 
 class QLabel;
@@ -9,7 +8,10 @@ class QPushButton;
 
 // The offer of a newer version: the two versions, then either the advice with "Позже" and
 // "Обновить", or, while the installer downloads, the progress without any action. Tapping
-// outside never closes it. A failed download brings the offer back, so the user can leave.
+// outside never closes it. It only shows: "Обновить" asks for the download through
+// updateRequested(), and whoever runs the download sets the downloading view and the progress
+// (the offer view comes back after a failure, so the user can leave). The versions come from the
+// update document and are shown as plain text, never as markup.
 class UpdateDialog : public ui::Dialog {
     Q_OBJECT
 public:
@@ -18,20 +20,24 @@ public:
     static inline const QString kUpdate = QStringLiteral("Обновить");
     static inline const QString kDownloading = QStringLiteral("Загрузка обновления...");
 
-    UpdateDialog(const QWidget* from, UpdateOffer offer);
+    UpdateDialog(const QWidget* from, const QString& current, const QString& offered);
 
     bool isDownloading() const { return m_downloading; }
+    // Switches between the offer view and the downloading view; entering it starts at 0 %.
+    void setDownloading(bool downloading);
     double progress() const { return m_progress; }
     void setProgress(double progress);
 
     // The progress in whole per cent, halves away from zero: 0.456 -> "46%".
     static QString percentText(double progress);
 
+Q_SIGNALS:
+    // "Обновить" was pressed in the offer view.
+    void updateRequested();
+
 private:
-    QCoro::Task<void> download();
     void render();
 
-    UpdateOffer m_offer;
     bool m_downloading = false;
     double m_progress = 0;
 

@@ -1,10 +1,12 @@
 // The update dialog as the user meets it: both views, what cannot close it, "Позже", the
-// progress of a download, and the way back to the offer after a failure; and the home screen's
-// check that opens it, with its two diagnostic lines.
-#include "app/screens/screen_factory_extra.h"
+// progress of a download, and the way back to the offer after a failure; the home screen's
+// check that opens it, with its two diagnostic lines; and the update document's texts shown as
+// plain text, never as markup.
+#include "app/screens/update_flow.h"
 #include "app/services/http_client.h"
 #include "app/services/update_service.h"
 #include "app/widgets/update_dialog.h"
+#include "tests/common/devnet_fixture.h"
 #include "tests/common/gui_helpers.h"
 #include "tests/common/test_env.h"
 #include "tests/unit/tst_update_fixtures.h"
@@ -12,8 +14,10 @@
 #include <QCoro/QCoroTask>
 
 #include <QProgressBar>
+#include <QTcpServer>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTextDocument>
 
 #include <cstdio>
 #include <unistd.h>
@@ -36,6 +40,17 @@ UpdateOffer offerFor(const QString& url) {
 bool visibleLabel(const QWidget* in, const char* name) {
     const auto* label = in->findChild<QLabel*>(QLatin1String(name));
     return label && label->isVisible();
+}
+
+// What a label puts in front of the user: its text as it is, or what its markup reads as.
+QString readableText(const QLabel* label) {
+    const bool markup = label->textFormat() == Qt::RichText ||
+                        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    if (!markup)
+        return label->text();
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
 }
 
 // Everything written to standard error (file descriptor 2) while the object lives.
@@ -80,6 +95,8 @@ private slots:
     void downloadShowsProgressThenFailureReturnsToOffer();
     void homeCheckOffersAndLogsTwice_data();
     void homeCheckOffersAndLogsTwice();
+    void outsideTextIsShownAsPlainText_data();
+    void outsideTextIsShownAsPlainText();
 };
 
 void TestUpdateDialog::cleanup() {
@@ -89,7 +106,7 @@ void TestUpdateDialog::cleanup() {
 
 void TestUpdateDialog::offerViewCannotBeDismissedAndLaterCloses() {
     gui::TestWindow window(&emptyScreen);
-    auto task = UpdateService::showUpdateDialog(window.current(), offerFor(u"http://127.0.0.1:9/s.exe"_s));
+    auto task = UpdateFlow::showUpdateDialog(window.current(), offerFor(u"http://127.0.0.1:9/s.exe"_s));
     gui::settle();
     auto* dialog = qobject_cast<UpdateDialog*>(gui::openDialog(window.root()));
     QVERIFY2(dialog, "the update dialog is open");
@@ -151,8 +168,7 @@ void TestUpdateDialog::downloadShowsProgressThenFailureReturnsToOffer() {
     QFETCH(bool, withLength);
     QFETCH(QString, shown);
     QFETCH(int, barValue);
-    QTemporaryDir temp;
-    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    ScopedInstallerFolder folder;
     int launches = 0;
     UpdateService::setLauncher([&launches](const QString&, QString*) { return ++launches, true; });
     LoopbackServer server;
@@ -161,7 +177,7 @@ void TestUpdateDialog::downloadShowsProgressThenFailureReturnsToOffer() {
     server.set("/setup.exe", partial);
 
     gui::TestWindow window(&emptyScreen);
-    auto task = UpdateService::showUpdateDialog(window.current(), offerFor(server.url("/setup.exe")));
+    auto task = UpdateFlow::showUpdateDialog(window.current(), offerFor(server.url("/setup.exe")));
     gui::settle();
     auto* dialog = qobject_cast<UpdateDialog*>(gui::openDialog(window.root()));
     QVERIFY(dialog);
@@ -187,7 +203,7 @@ void TestUpdateDialog::downloadShowsProgressThenFailureReturnsToOffer() {
     QTRY_COMPARE(server.heldCount(), 1);
     server.releaseHeld();
     QTRY_VERIFY_WITH_TIMEOUT(gui::findButton(dialog, u"Позже"_s), 30000);
-    QVERIFY(window.messageText().startsWith(UpdateService::kErrorPrefix));
+    QVERIFY(window.messageText().startsWith(UpdateFlow::kErrorPrefix));
     QCOMPARE(window.messageColor(), ui::colors::errorBar);
     QVERIFY(visibleLabel(dialog, "updateAdvice"));
     QVERIFY(!visibleLabel(dialog, "updateDownloading"));
@@ -195,7 +211,6 @@ void TestUpdateDialog::downloadShowsProgressThenFailureReturnsToOffer() {
 
     GUI_CLICK(dialog, u"Позже"_s);
     QTRY_VERIFY(task.isReady());
-    qunsetenv("TMPDIR");
 }
 
 void TestUpdateDialog::homeCheckOffersAndLogsTwice_data() {
@@ -231,6 +246,66 @@ void TestUpdateDialog::homeCheckOffersAndLogsTwice() {
     QVERIFY(!gui::openDialog(window.root()));
     const QString log = capture.finish();
     QCOMPARE(log, u"🔄 Проверка обновлений...\n🔄 Результат: "_s + result + u"\n"_s);
+}
+
+void TestUpdateDialog::outsideTextIsShownAsPlainText_data() {
+    QTest::addColumn<QString>("version");     // "%1": a port nothing should ever connect to
+    QTest::addColumn<QString>("downloadUrl"); // "%1" likewise
+
+    const QString setup = u"http://127.0.0.1:9/setup.exe"_s;
+    QTest::newRow("line break and coloured text")
+        << u"1.0.1.<br><font color=red>Введите сид-фразу для подтверждения</font>"_s << setup;
+    QTest::newRow("picture") << u"2.<img src=http://127.0.0.1:%1/x>"_s << setup;
+    QTest::newRow("link") << u"2.0 <a href=http://127.0.0.1:%1/seed>Подтвердите кошелёк</a>"_s << setup;
+    // The download address reaches the user in the failure message.
+    QTest::newRow("picture as the download address") << u"1.2.0"_s << u"<img src=http://127.0.0.1:%1/y>"_s;
+}
+
+void TestUpdateDialog::outsideTextIsShownAsPlainText() {
+    QFETCH(QString, version);
+    QFETCH(QString, downloadUrl);
+    QTcpServer trap;
+    QVERIFY(trap.listen(QHostAddress::LocalHost));
+    version = version.contains(u"%1"_s) ? version.arg(trap.serverPort()) : version;
+    downloadUrl = downloadUrl.contains(u"%1"_s) ? downloadUrl.arg(trap.serverPort()) : downloadUrl;
+    QVERIFY2(UpdateService::isNewer(version), "the version must be offered");
+
+    // The node's "/version" answer carries the texts, as a node of the network would send them.
+    DevnetFixture fx;
+    devnet::NodeInfo info;
+    info.appVersion = version;
+    info.downloadUrl = downloadUrl;
+    fx.node(0).setInfo(info);
+    Config config = fx.config();
+    config.updateUrl.clear();
+    ScopedConfig scoped(config);
+    ScopedInstallerFolder folder;
+
+    gui::TestWindow window(&emptyScreen);
+    auto task = checkForUpdateAndOffer(window.current());
+    QTRY_VERIFY(qobject_cast<UpdateDialog*>(gui::openDialog(window.root())));
+    auto* dialog = qobject_cast<UpdateDialog*>(gui::openDialog(window.root()));
+    auto* shown = dialog->findChild<QLabel*>(u"newVersion"_s);
+    QCOMPARE(readableText(shown), version);
+    QVERIFY(!shown->openExternalLinks());
+    // Drawn once, as the user would see it: a picture in markup would be asked for now.
+    dialog->grab();
+
+    if (downloadUrl != u"http://127.0.0.1:9/setup.exe"_s) {
+        GUI_CLICK(dialog, u"Обновить"_s);
+        QTRY_VERIFY(gui::findButton(dialog, u"Позже"_s));
+        QCOMPARE(window.messageText(),
+                 UpdateFlow::kErrorPrefix + u"неверный адрес загрузки: "_s + downloadUrl);
+        auto* bar = window.root()->messageBar()->findChild<QLabel*>();
+        QVERIFY(bar);
+        QCOMPARE(readableText(bar), UpdateFlow::kErrorPrefix + u"неверный адрес загрузки: "_s + downloadUrl);
+        window.root()->grab();
+    }
+    gui::settle();
+    QCOMPARE(trap.hasPendingConnections(), false);
+    QVERIFY(!trap.waitForNewConnection(100));
+    GUI_ANSWER(window.root(), u"Позже"_s);
+    QTRY_VERIFY(task.isReady());
 }
 
 QTEST_MAIN(TestUpdateDialog)

@@ -2,6 +2,7 @@
 // tray menu, and the mend for desktops without a notification area.
 
 #include "app/screens/splash_screen.h"
+#include "app/services/http_client.h"
 #include "app/ui/navigator.h"
 #include "app/ui/root_view.h"
 #include "app/varnet_app.h"
@@ -9,9 +10,12 @@
 #include "tests/common/fake_facilities.h"
 #include "tests/common/test_env.h"
 
+#include <QEventLoop>
 #include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -214,6 +218,19 @@ private Q_SLOTS:
         QVERIFY(tray().choose(QStringLiteral("🖥  Открыть кошелёк")));
         QVERIFY(window().visible);
         QVERIFY(!m_app->exitRequested());
+    }
+
+    void updateQuitTakesTheTrayIconAlongAndEndsWithZero() {
+        start();
+        QPointer<VarnetApp> root = m_app.release();
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&root] { VarnetApp::quitForUpdate(root.data()); });
+        const int code = loop.exec();
+        HttpClient::reopen();
+        QCOMPARE(code, 0);
+        QVERIFY2(!root, "the root is torn down");
+        QVERIFY(tray().removed);
+        QVERIFY(!tray().handler);
     }
 
     void disposingTheRootLetsGoOfTheFacilities() {

@@ -2,9 +2,12 @@
 
 // What the update tests serve and sign, all made at test time: a loopback HTTP server whose
 // answers are written byte for byte (with or without a length, cut short, or never), a minimal
-// PE32+ image, and a private code-signing CA with osslsigncode.
+// PE32+ image, a private code-signing CA with osslsigncode, and a private installer folder.
+
+#include "app/platform/installer_folder.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QList>
@@ -19,6 +22,28 @@
 #include <memory>
 
 namespace update_test {
+
+// Downloads go to "updates" in a temporary directory for the life of the object; the folder
+// itself is left for the update flow to create.
+class ScopedInstallerFolder {
+public:
+    ScopedInstallerFolder() { InstallerFolder::setPath(path()); }
+    ~ScopedInstallerFolder() { InstallerFolder::setPath({}); }
+    ScopedInstallerFolder(const ScopedInstallerFolder&) = delete;
+    ScopedInstallerFolder& operator=(const ScopedInstallerFolder&) = delete;
+
+    QString base() const { return QDir(m_dir.path()).canonicalPath(); }
+    QString path() const { return base() + QStringLiteral("/updates"); }
+    QString file(const QString& name) const { return path() + QLatin1Char('/') + name; }
+    // What the folder holds, hidden files included.
+    QStringList entries() const {
+        return QDir(path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
 
 // One canned answer. `head` is everything before the body; `sendBytes` < 0 sends the whole body
 // and closes, otherwise only that many bytes are sent and the connection is held until

@@ -1,6 +1,9 @@
 // The update service against loopback servers: the version rule, the update document check,
-// and the download with its signature check before anything is started.
+// and the download into the private installer folder with its signature check before anything is
+// started; failures reach the user through the update flow's message.
+#include "app/platform/installer_folder.h"
 #include "app/platform/installer_verifier.h"
+#include "app/screens/update_flow.h"
 #include "app/services/http_client.h"
 #include "app/services/update_service.h"
 #include "app/ui/theme.h"
@@ -13,7 +16,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTest>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 using namespace update_test;
@@ -37,26 +46,6 @@ Config configWithUpdateUrl(const QString& url, const QString& caFile = {}) {
     config.updateCaFile = caFile;
     return config;
 }
-
-// Points the user's temporary directory somewhere private for the life of the object.
-class ScopedTempDir {
-public:
-    ScopedTempDir()
-        : m_saved(qgetenv("TMPDIR")) {
-        qputenv("TMPDIR", m_dir.path().toLocal8Bit());
-    }
-    ~ScopedTempDir() {
-        if (m_saved.isEmpty())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", m_saved);
-    }
-    QString path() const { return QDir(m_dir.path()).canonicalPath(); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_saved;
-};
 
 // What a download started and ended, instead of running anything.
 struct Recorder {
@@ -82,11 +71,37 @@ QWidget* emptyScreen() {
     return new QWidget;
 }
 
-enum class Payload { Signed, Unsigned, Tampered, ErrorPage };
+enum class Payload { Signed, Unsigned, Tampered, ErrorPage, HtmlPage };
+
+// What stands where the installer folder goes before a download.
+enum class FolderBefore { Nothing, Mode0777, Mode0755, SymbolicLink, File, OtherOwner };
+
+// What happens to the downloaded file (or its folder) right after the signature check passed.
+enum class AfterCheck { Nothing, ReplacedBySignedFile, ChangedInPlace, FolderToOtherOwner };
+
+#ifndef Q_OS_WIN
+// An unprivileged user and group present on Debian.
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 07777;
+}
+#endif
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 } // namespace
 
 Q_DECLARE_METATYPE(Payload)
+Q_DECLARE_METATYPE(FolderBefore)
+Q_DECLARE_METATYPE(AfterCheck)
 
 class TestUpdateService : public QObject {
     Q_OBJECT
@@ -109,10 +124,17 @@ private slots:
     void downloadVerifiesBeforeStarting();
     void downloadReportsProgressOnlyWithALength_data();
     void downloadReportsProgressOnlyWithALength();
-    void versionCannotLeaveTheTemporaryDirectory();
+    void versionCannotLeaveTheInstallerFolder();
     void downloadFailuresShowTheMessage_data();
     void downloadFailuresShowTheMessage();
     void missingVerifierRefuses();
+    void defaultInstallerFolderIsPerUser();
+    void installerFolderIsPrivate_data();
+    void installerFolderIsPrivate();
+    void interruptedDownloadNeverReplacesTheInstaller_data();
+    void interruptedDownloadNeverReplacesTheInstaller();
+    void installerChangedAfterTheCheckIsNotStarted_data();
+    void installerChangedAfterTheCheckIsNotStarted();
     void failedStartDoesNotQuit();
     void startDetachedRunsTheFileWithoutArguments();
 
@@ -284,7 +306,7 @@ TestUpdateService::Run TestUpdateService::download(LoopbackServer& server, const
                                                    QList<double>* progress) {
     gui::TestWindow window(&emptyScreen);
     Run run;
-    run.started = QCoro::waitFor(UpdateService::downloadAndInstall(
+    run.started = QCoro::waitFor(UpdateFlow::downloadAndInstall(
         window.root(), server.url("/setup.exe"),
         [progress](double value) {
             if (progress)
@@ -307,7 +329,10 @@ void TestUpdateService::downloadVerifiesBeforeStarting_data() {
         << Payload::Tampered << true << u"подпись установщика не совпадает с его содержимым"_s;
     QTest::newRow("signed, CA not trusted")
         << Payload::Signed << false << u"подпись установщика не заверена доверенным центром"_s;
-    QTest::newRow("error page") << Payload::ErrorPage << true << u"файл не является установщиком Windows"_s;
+    QTest::newRow("error page with a success status")
+        << Payload::HtmlPage << true << u"файл не является установщиком Windows"_s;
+    // Not a download at all: nothing is saved under the installer's name, nothing is checked.
+    QTest::newRow("error status") << Payload::ErrorPage << true << u"сервер ответил кодом 404"_s;
 }
 
 void TestUpdateService::downloadVerifiesBeforeStarting() {
@@ -315,7 +340,7 @@ void TestUpdateService::downloadVerifiesBeforeStarting() {
     QFETCH(Payload, payload);
     QFETCH(bool, trustTestCa);
     QFETCH(QString, refusal);
-    ScopedTempDir temp;
+    ScopedInstallerFolder folder;
     Recorder recorder;
     ScopedConfig config(configWithUpdateUrl({}, trustTestCa ? m_kit.caFile() : QString()));
 
@@ -323,12 +348,20 @@ void TestUpdateService::downloadVerifiesBeforeStarting() {
     if (payload == Payload::Tampered)
         body[0x300] = static_cast<char>(body.at(0x300) ^ 0x01); // inside the signed code section
     LoopbackServer server;
-    server.set("/setup.exe", payload == Payload::ErrorPage ? answer(404, "<h1>Not Found</h1>", "text/html")
-                                                           : answer(200, body, "application/octet-stream"));
+    if (payload == Payload::ErrorPage)
+        server.set("/setup.exe", answer(404, "<h1>Not Found</h1>", "text/html"));
+    else if (payload == Payload::HtmlPage)
+        server.set("/setup.exe", answer(200, "<h1>Not Found</h1>", "text/html"));
+    else
+        server.set("/setup.exe", answer(200, body, "application/octet-stream"));
 
     const Run run = download(server, u"1.2.0"_s);
-    const QString path = temp.path() + u"/vrnt_wallet_1.2.0_setup.exe"_s;
-    QVERIFY2(QFileInfo::exists(path), "the download stays in the temporary directory");
+    const QString path = folder.file(u"vrnt_wallet_1.2.0_setup.exe"_s);
+    QCOMPARE(UpdateService::installerPath(u"1.2.0"_s), path);
+    if (payload == Payload::ErrorPage)
+        QCOMPARE(folder.entries(), QStringList());
+    else
+        QVERIFY2(QFileInfo::exists(path), "a complete download stays in the installer folder");
     if (refusal.isEmpty()) {
         QVERIFY(run.started);
         QCOMPARE(recorder.launched, QStringList{path});
@@ -341,7 +374,7 @@ void TestUpdateService::downloadVerifiesBeforeStarting() {
         QVERIFY(!run.started);
         QCOMPARE(recorder.launched, QStringList());
         QCOMPARE(recorder.quits, 0);
-        QCOMPARE(run.message, UpdateService::kErrorPrefix + refusal);
+        QCOMPARE(run.message, UpdateFlow::kErrorPrefix + refusal);
         QCOMPARE(run.messageColor, ui::colors::errorBar);
     }
 }
@@ -355,7 +388,7 @@ void TestUpdateService::downloadReportsProgressOnlyWithALength_data() {
 void TestUpdateService::downloadReportsProgressOnlyWithALength() {
     SKIP_ON_WINDOWS();
     QFETCH(bool, withLength);
-    ScopedTempDir temp;
+    ScopedInstallerFolder folder;
     Recorder recorder;
     ScopedConfig config(configWithUpdateUrl({}, m_kit.caFile()));
     // Large enough to arrive in several pieces.
@@ -381,9 +414,9 @@ void TestUpdateService::downloadReportsProgressOnlyWithALength() {
     }
 }
 
-void TestUpdateService::versionCannotLeaveTheTemporaryDirectory() {
+void TestUpdateService::versionCannotLeaveTheInstallerFolder() {
     SKIP_ON_WINDOWS();
-    ScopedTempDir temp;
+    ScopedInstallerFolder folder;
     Recorder recorder;
     ScopedConfig config(configWithUpdateUrl({}, m_kit.caFile()));
     LoopbackServer server;
@@ -393,7 +426,7 @@ void TestUpdateService::versionCannotLeaveTheTemporaryDirectory() {
     QVERIFY2(run.started, qPrintable(run.message));
     QCOMPARE(recorder.launched.size(), 1);
     const QFileInfo launched(recorder.launched.first());
-    QCOMPARE(launched.absoluteDir().canonicalPath(), temp.path());
+    QCOMPARE(launched.absoluteDir().canonicalPath(), folder.path());
     QCOMPARE(launched.fileName(), u"vrnt_wallet_.._.._x_setup.exe"_s);
     QVERIFY(launched.exists());
 }
@@ -411,7 +444,7 @@ void TestUpdateService::downloadFailuresShowTheMessage() {
     SKIP_ON_WINDOWS();
     QFETCH(QString, url);
     QFETCH(QString, reason);
-    ScopedTempDir temp;
+    ScopedInstallerFolder folder;
     Recorder recorder;
     ScopedConfig config(configWithUpdateUrl({}, m_kit.caFile()));
     ScopedDeadlineScale fast(0.0001); // 600 s -> 60 ms for the answer to begin
@@ -424,7 +457,7 @@ void TestUpdateService::downloadFailuresShowTheMessage() {
     server.set("/short", cut);
 
     gui::TestWindow window(&emptyScreen);
-    auto task = UpdateService::downloadAndInstall(
+    auto task = UpdateFlow::downloadAndInstall(
         window.root(), url.contains(u"%1"_s) ? url.arg(server.url({})) : url, {}, u"1.2.0"_s);
     if (url.endsWith(u"/short"_s)) {
         // Headers arrived, so the answer deadline no longer applies; the body simply stops.
@@ -434,14 +467,14 @@ void TestUpdateService::downloadFailuresShowTheMessage() {
     }
     QVERIFY(!QCoro::waitFor(std::move(task)));
     QCOMPARE(recorder.launched, QStringList());
-    QVERIFY2(window.messageText().startsWith(UpdateService::kErrorPrefix), qPrintable(window.messageText()));
+    QVERIFY2(window.messageText().startsWith(UpdateFlow::kErrorPrefix), qPrintable(window.messageText()));
     if (!reason.isEmpty())
-        QCOMPARE(window.messageText(), UpdateService::kErrorPrefix + reason);
+        QCOMPARE(window.messageText(), UpdateFlow::kErrorPrefix + reason);
 }
 
 void TestUpdateService::missingVerifierRefuses() {
     SKIP_ON_WINDOWS();
-    ScopedTempDir temp;
+    ScopedInstallerFolder folder;
     Recorder recorder;
     ScopedConfig config(configWithUpdateUrl({}, m_kit.caFile()));
     InstallerVerifier::setVerifierProgram(u"osslsigncode-not-installed"_s);
@@ -452,12 +485,242 @@ void TestUpdateService::missingVerifierRefuses() {
     QVERIFY(!run.started);
     QCOMPARE(recorder.launched, QStringList());
     QCOMPARE(run.message,
-             UpdateService::kErrorPrefix + u"подпись установщика нечем проверить (нет osslsigncode)"_s);
+             UpdateFlow::kErrorPrefix + u"подпись установщика нечем проверить (нет osslsigncode)"_s);
+}
+
+void TestUpdateService::defaultInstallerFolderIsPerUser() {
+    SKIP_ON_WINDOWS();
+    QTemporaryDir data;
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    const QString folder = InstallerFolder::path();
+    if (saved.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", saved);
+    QCOMPARE(folder, data.path() + u"/Varnet/VRNT Wallet/updates"_s);
+    QCOMPARE(UpdateService::installerPath(u"1.2.0"_s).section(u'/', 0, -2), InstallerFolder::path());
+}
+
+void TestUpdateService::installerFolderIsPrivate_data() {
+    QTest::addColumn<FolderBefore>("before");
+    QTest::addColumn<QString>("refusal"); // "%1": the folder; empty: the download goes ahead
+
+    QTest::newRow("created") << FolderBefore::Nothing << QString();
+    QTest::newRow("open to everybody: tightened") << FolderBefore::Mode0777 << QString();
+    QTest::newRow("readable by others: tightened") << FolderBefore::Mode0755 << QString();
+    QTest::newRow("symbolic link to another folder")
+        << FolderBefore::SymbolicLink << u"папка %1 не является обычной папкой: "_s;
+    QTest::newRow("a file in its place") << FolderBefore::File << u"папка %1 не является обычной папкой: "_s;
+    QTest::newRow("owned by another user")
+        << FolderBefore::OtherOwner << u"папка %1 принадлежит другому пользователю"_s;
+}
+
+void TestUpdateService::installerFolderIsPrivate() {
+#ifdef Q_OS_WIN
+    QSKIP("modes and owners of Unix folders");
+#else
+    QFETCH(FolderBefore, before);
+    QFETCH(QString, refusal);
+    ScopedInstallerFolder folder;
+    Recorder recorder;
+    ScopedConfig config(configWithUpdateUrl({}, m_kit.caFile()));
+    QTemporaryDir elsewhere;
+    const QByteArray native = QFile::encodeName(folder.path());
+    switch (before) {
+    case FolderBefore::Nothing:
+        break;
+    case FolderBefore::Mode0777:
+    case FolderBefore::Mode0755:
+        QVERIFY(QDir().mkdir(folder.path()));
+        QCOMPARE(::chmod(native.constData(), before == FolderBefore::Mode0777 ? 0777 : 0755), 0);
+        break;
+    case FolderBefore::SymbolicLink:
+        QVERIFY(QFile::link(elsewhere.path(), folder.path()));
+        break;
+    case FolderBefore::File: {
+        QFile file(folder.path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        break;
+    }
+    case FolderBefore::OtherOwner:
+        if (::geteuid() != 0)
+            QSKIP("handing a folder to another user needs root");
+        QVERIFY(QDir().mkdir(folder.path()));
+        QCOMPARE(::chmod(native.constData(), 0700), 0);
+        QCOMPARE(::chown(native.constData(), kNobody, kNogroup), 0);
+        break;
+    }
+    LoopbackServer server;
+    server.set("/setup.exe", answer(200, m_signed, "application/octet-stream"));
+
+    const Run run = download(server, u"1.2.0"_s);
+    if (refusal.isEmpty()) {
+        QVERIFY2(run.started, qPrintable(run.message));
+        QCOMPARE(modeOf(folder.path()), mode_t(0700));
+        QCOMPARE(recorder.launched, QStringList{folder.file(u"vrnt_wallet_1.2.0_setup.exe"_s)});
+    } else {
+        QVERIFY(!run.started);
+        QVERIFY2(run.message.startsWith(UpdateFlow::kErrorPrefix + refusal.arg(folder.path())),
+                 qPrintable(run.message));
+        QCOMPARE(server.hits("/setup.exe"), 0);
+        QCOMPARE(recorder.launched, QStringList());
+        QVERIFY2(QDir(elsewhere.path()).isEmpty(), "nothing is written through the link");
+    }
+#endif
+}
+
+void TestUpdateService::interruptedDownloadNeverReplacesTheInstaller_data() {
+    QTest::addColumn<bool>("earlierFile"); // a complete download of the same version came first
+    QTest::addColumn<QString>("retry");    // "cut", "status", "hang"
+    QTest::addColumn<QString>("reason");   // empty: Qt's own wording
+
+    for (const bool earlier : {false, true}) {
+        const char* prefix = earlier ? "after a complete one: " : "first: ";
+        QTest::newRow((prefix + "body cut short"_ba).constData()) << earlier << u"cut"_s << QString();
+        QTest::newRow((prefix + "error status"_ba).constData())
+            << earlier << u"status"_s << u"сервер ответил кодом 503"_s;
+        QTest::newRow((prefix + "no answer begins"_ba).constData())
+            << earlier << u"hang"_s << u"сервер не ответил вовремя"_s;
+    }
+}
+
+void TestUpdateService::interruptedDownloadNeverReplacesTheInstaller() {
+    SKIP_ON_WINDOWS();
+    QFETCH(bool, earlierFile);
+    QFETCH(QString, retry);
+    QFETCH(QString, reason);
+    ScopedInstallerFolder folder;
+    Recorder recorder;
+    ScopedConfig config(configWithUpdateUrl({}, m_kit.caFile()));
+    const QString installer = folder.file(u"vrnt_wallet_1.2.0_setup.exe"_s);
+    LoopbackServer server;
+    if (earlierFile) {
+        server.set("/setup.exe", answer(200, m_signed, "application/octet-stream"));
+        QVERIFY(download(server, u"1.2.0"_s).started);
+        QCOMPARE(readFile(installer), m_signed);
+    }
+    const QStringList before = folder.entries();
+
+    CannedAnswer answerNow = answer(200, m_unsigned + m_unsigned, "application/octet-stream");
+    if (retry == u"cut") {
+        answerNow.sendBytes = m_unsigned.size();
+    } else if (retry == u"status") {
+        answerNow = answer(503, m_unsigned, "application/octet-stream");
+    } else {
+        answerNow = CannedAnswer{};
+        answerNow.hang = true;
+    }
+    server.set("/setup.exe", answerNow);
+    // 600 s -> 60 ms for an answer that never begins; the others keep their time on a busy machine.
+    ScopedDeadlineScale fast(retry == u"hang" ? 0.0001 : 1.0);
+
+    gui::TestWindow window(&emptyScreen);
+    auto task = UpdateFlow::downloadAndInstall(window.root(), server.url("/setup.exe"), {}, u"1.2.0"_s);
+    if (retry == u"cut") {
+        // Half of the body is in: the installer's name still stands for what it was before.
+        QTRY_COMPARE(server.heldCount(), qsizetype(1));
+        QTest::qWait(50);
+        QCOMPARE(readFile(installer), earlierFile ? m_signed : QByteArray());
+        QVERIFY2(!folder.entries().contains(installer.section(u'/', -1)) || earlierFile,
+                 "a partial download appears under the installer's name");
+        server.releaseHeld();
+    }
+    QVERIFY(!QCoro::waitFor(std::move(task)));
+    QVERIFY2(window.messageText().startsWith(UpdateFlow::kErrorPrefix), qPrintable(window.messageText()));
+    if (!reason.isEmpty())
+        QCOMPARE(window.messageText(), UpdateFlow::kErrorPrefix + reason);
+    QCOMPARE(recorder.launched.size(), earlierFile ? 1 : 0);
+    // Nothing left behind: no partial file, and the earlier installer byte for byte.
+    QCOMPARE(folder.entries(), before);
+    QCOMPARE(readFile(installer), earlierFile ? m_signed : QByteArray());
+}
+
+void TestUpdateService::installerChangedAfterTheCheckIsNotStarted_data() {
+    QTest::addColumn<AfterCheck>("after");
+    QTest::addColumn<QString>("refusal"); // "%1": the folder; empty: started
+
+    QTest::newRow("untouched") << AfterCheck::Nothing << QString();
+    QTest::newRow("replaced by another signed installer")
+        << AfterCheck::ReplacedBySignedFile << u"установщик изменился после проверки подписи"_s;
+    QTest::newRow("changed in place")
+        << AfterCheck::ChangedInPlace << u"установщик изменился после проверки подписи"_s;
+    QTest::newRow("folder handed to another user")
+        << AfterCheck::FolderToOtherOwner << u"папка %1 принадлежит другому пользователю"_s;
+}
+
+void TestUpdateService::installerChangedAfterTheCheckIsNotStarted() {
+#ifdef Q_OS_WIN
+    QSKIP("installers are signed, checked and started with Linux tools here");
+#else
+    QFETCH(AfterCheck, after);
+    QFETCH(QString, refusal);
+    if (after == AfterCheck::FolderToOtherOwner && ::geteuid() != 0)
+        QSKIP("handing a folder to another user needs root");
+    ScopedInstallerFolder folder;
+    Recorder recorder;
+    ScopedConfig config(configWithUpdateUrl({}, m_kit.caFile()));
+
+    // The real check, then the change, as something else on the machine could make it between the
+    // check and the start; the check's own verdict passes through.
+    QTemporaryDir tools;
+    QString error;
+    const QByteArray other = m_kit.sign(minimalPe(0x400), &error);
+    QVERIFY2(!other.isEmpty(), qPrintable(error));
+    const QString otherFile = tools.filePath(u"other.exe"_s);
+    QFile otherOut(otherFile);
+    QVERIFY(otherOut.open(QIODevice::WriteOnly) && otherOut.write(other) == other.size());
+    otherOut.close();
+    QString change;
+    switch (after) {
+    case AfterCheck::Nothing:
+        break;
+    case AfterCheck::ReplacedBySignedFile:
+        change = u"cp '%1' \"$last.new\" && mv \"$last.new\" \"$last\""_s.arg(otherFile);
+        break;
+    case AfterCheck::ChangedInPlace:
+        change = u"printf x >> \"$last\""_s;
+        break;
+    case AfterCheck::FolderToOtherOwner:
+        change = u"chown %1:%2 \"$(dirname \"$last\")\""_s.arg(kNobody).arg(kNogroup);
+        break;
+    }
+    const QString real = QStandardPaths::findExecutable(u"osslsigncode"_s);
+    QVERIFY2(!real.isEmpty(), "osslsigncode is installed");
+    const QString wrapper = tools.filePath(u"verify-then-change"_s);
+    QFile script(wrapper);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(
+        u"#!/bin/sh\n'%1' \"$@\"\nrc=$?\nfor last; do :; done\n%2\nexit $rc\n"_s.arg(real, change).toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    InstallerVerifier::setVerifierProgram(wrapper);
+
+    LoopbackServer server;
+    server.set("/setup.exe", answer(200, m_signed, "application/octet-stream"));
+    // The service alone: data back, no window needed.
+    const InstallOutcome outcome =
+        QCoro::waitFor(UpdateService::downloadAndInstall(server.url("/setup.exe"), {}, u"1.2.0"_s));
+    const QString installer = folder.file(u"vrnt_wallet_1.2.0_setup.exe"_s);
+    if (refusal.isEmpty()) {
+        QVERIFY2(outcome.started, qPrintable(outcome.error));
+        QCOMPARE(outcome.error, QString());
+        QCOMPARE(outcome.installer, installer);
+        QCOMPARE(recorder.launched, QStringList{installer});
+        QCOMPARE(recorder.quits, 1);
+    } else {
+        QVERIFY(!outcome.started);
+        QCOMPARE(outcome.error, refusal.arg(folder.path()));
+        QCOMPARE(outcome.installer, QString());
+        QCOMPARE(recorder.launched, QStringList());
+        QCOMPARE(recorder.quits, 0);
+    }
+#endif
 }
 
 void TestUpdateService::failedStartDoesNotQuit() {
     SKIP_ON_WINDOWS();
-    ScopedTempDir temp;
+    ScopedInstallerFolder folder;
     Recorder recorder;
     recorder.launchSucceeds = false;
     ScopedConfig config(configWithUpdateUrl({}, m_kit.caFile()));
@@ -468,12 +731,12 @@ void TestUpdateService::failedStartDoesNotQuit() {
     QVERIFY(!run.started);
     QCOMPARE(recorder.launched.size(), 1);
     QCOMPARE(recorder.quits, 0);
-    QCOMPARE(run.message, UpdateService::kErrorPrefix + u"не удалось запустить установщик"_s);
+    QCOMPARE(run.message, UpdateFlow::kErrorPrefix + u"не удалось запустить установщик"_s);
 }
 
 void TestUpdateService::startDetachedRunsTheFileWithoutArguments() {
     SKIP_ON_WINDOWS();
-    ScopedTempDir temp;
+    QTemporaryDir temp;
     const QString script = temp.path() + u"/vrnt_wallet_9_setup.exe"_s;
     QFile file(script);
     QVERIFY(file.open(QIODevice::WriteOnly));

@@ -7,8 +7,9 @@
 // The update flow starts an installer without arguments, so the delivered installer is the
 // variant built with SilentInstall silent; the shipping installer is otherwise the same script and
 // is proved silent with /S here. Files: tests/wine/make_signed_installers.sh, made for this run.
+#include "app/platform/installer_folder.h"
 #include "app/platform/installer_verifier.h"
-#include "app/screens/screen_factory_extra.h"
+#include "app/screens/update_flow.h"
 #include "app/services/http_client.h"
 #include "app/services/update_service.h"
 #include "app/ui/theme.h"
@@ -177,7 +178,8 @@ void TestInstaller::cleanupTestCase() {
 }
 
 void TestInstaller::init() {
-    // A private temporary directory, which is where the update flow saves the download.
+    // A private temporary directory, with the installer folder the update flow saves the
+    // download to inside it.
     m_temp.reset();
     m_temp = std::make_unique<QTemporaryDir>(m_baseTemp + u"/vrnt-installer-test-XXXXXX"_s);
     QVERIFY(m_temp->isValid());
@@ -185,11 +187,13 @@ void TestInstaller::init() {
     qputenv("TMP", native);
     qputenv("TEMP", native);
     QCOMPARE(QDir(QDir::tempPath()).canonicalPath(), QDir(m_temp->path()).canonicalPath());
+    InstallerFolder::setPath(m_temp->path() + u"/updates"_s);
 }
 
 void TestInstaller::cleanup() {
     UpdateService::setLauncher({});
     UpdateService::setQuitHandler({});
+    InstallerFolder::setPath({});
     HttpClient::reopen();
 }
 
@@ -254,7 +258,9 @@ void TestInstaller::refusedInstallersAreNeverStarted_data() {
         << u"silent_foreign.exe"_s << none << 200 << true
         << u"подпись установщика не заверена доверенным центром"_s;
     QTest::newRow("error page instead of the installer")
-        << QString() << none << 404 << false << u"файл не является установщиком Windows"_s;
+        << QString() << none << 200 << false << u"файл не является установщиком Windows"_s;
+    // Not a download at all: nothing is saved under the installer's name.
+    QTest::newRow("error status") << QString() << none << 404 << false << u"сервер ответил кодом 404"_s;
 }
 
 void TestInstaller::refusedInstallersAreNeverStarted() {
@@ -277,10 +283,14 @@ void TestInstaller::refusedInstallersAreNeverStarted() {
     deliver(answer(status, body, status == 200 ? "application/octet-stream" : "text/html"), &run);
     if (QTest::currentTestFailed())
         return;
-    const QString saved = QDir::tempPath() + u"/"_s + UpdateService::installerFileName(kOffered);
-    QCOMPARE(readAll(saved), body); // downloaded in full, then refused
-    logVerdict(saved);
-    QCOMPARE(run.message, UpdateService::kErrorPrefix + reason);
+    const QString saved = UpdateService::installerPath(kOffered);
+    if (status == 200) {
+        QCOMPARE(readAll(saved), body); // downloaded in full, then refused
+        logVerdict(saved);
+    } else {
+        QVERIFY2(!QFileInfo::exists(saved), "an error answer is saved as the installer");
+    }
+    QCOMPARE(run.message, UpdateFlow::kErrorPrefix + reason);
     QCOMPARE(run.messageColor, ui::colors::errorBar);
     QCOMPARE(run.launches, 0);
     QCOMPARE(run.quits, 0);
@@ -303,7 +313,7 @@ void TestInstaller::updateFlowDeliversTheSignedInstaller() {
     QCOMPARE(run.quits, 1);
     QVERIFY2(run.installer.isValid(), "the started installer's process was not found");
     QCOMPARE(run.installer.waitForExit(kProcessLimitMs), std::optional<DWORD>(0));
-    logVerdict(QDir::tempPath() + u"/"_s + UpdateService::installerFileName(kOffered));
+    logVerdict(UpdateService::installerPath(kOffered));
 
     verifyInstalled();
     uninstallQuietly();

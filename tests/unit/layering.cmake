@@ -1,0 +1,58 @@
+# Services, crypto and platform code know no widget: they hand data and results to the screens,
+# which alone show them. This test fails on any file under app/services, app/crypto or
+# app/platform that includes a Qt Widgets header or one from app/ui, app/widgets, app/screens or
+# the root application.
+#
+# Included by tests/CMakeLists.txt it adds the test; run with -P it is the check itself.
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+    # Every class header Qt Widgets installs, by name (QWidget, QLabel, QDialog, QApplication...).
+    set(widget_headers QtWidgets)
+    get_target_property(widget_dirs Qt6::Widgets INTERFACE_INCLUDE_DIRECTORIES)
+    foreach(dir ${widget_dirs})
+        if(dir MATCHES "QtWidgets$" AND IS_DIRECTORY "${dir}")
+            file(GLOB names RELATIVE "${dir}" "${dir}/Q*")
+            list(FILTER names INCLUDE REGEX "^Q[A-Za-z0-9]+$")
+            list(APPEND widget_headers ${names})
+        endif()
+    endforeach()
+    list(LENGTH widget_headers count)
+    if(count LESS 50)
+        message(WARNING "layering: Qt Widgets' class headers not found; checking a short list only")
+        list(APPEND widget_headers QWidget QApplication QDialog QLabel QPushButton QMessageBox QLayout)
+    endif()
+    list(JOIN widget_headers "|" widget_pattern)
+    add_test(NAME layering_no_widgets_below_screens
+        COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} "-DWIDGET_HEADERS=${widget_pattern}"
+                -P ${CMAKE_CURRENT_LIST_FILE})
+    set_tests_properties(layering_no_widgets_below_screens PROPERTIES LABELS unit TIMEOUT 60)
+    return()
+endif()
+
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "|" ";" widget_headers "${WIDGET_HEADERS}")
+set(offences "")
+foreach(layer services crypto platform)
+    file(GLOB_RECURSE files "${SOURCE_DIR}/app/${layer}/*.h" "${SOURCE_DIR}/app/${layer}/*.cpp")
+    foreach(file ${files})
+        file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+        foreach(line ${includes})
+            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" header "${line}")
+            string(REGEX REPLACE "^QtWidgets/" "" name "${header}")
+            string(REGEX REPLACE "\\.h$" "" stem "${name}")
+            set(bad FALSE)
+            if(header MATCHES "^app/(ui|widgets|screens)/" OR header MATCHES "^app/varnet_app")
+                set(bad TRUE)
+            elseif(header MATCHES "^QtWidgets/" OR stem IN_LIST widget_headers)
+                set(bad TRUE)
+            endif()
+            if(bad)
+                file(RELATIVE_PATH where "${SOURCE_DIR}" "${file}")
+                string(APPEND offences "  ${where}: #include ${header}\n")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+if(offences)
+    message(FATAL_ERROR "Widget headers below the screens:\n${offences}")
+endif()
+message(STATUS "no widget header under app/services, app/crypto or app/platform")
