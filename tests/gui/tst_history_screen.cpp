@@ -279,6 +279,7 @@ private slots:
         QVERIFY(gui::hasText(screen, u"+123456789 VRNT"_s));
         QVERIFY(gui::hasText(screen, markup)); // the whole text, as text
         QVERIFY(cards.first()->accessibleName().startsWith(QString(300, u'ж')));
+        screenshot(w, u"history_long_texts.png"_s);
     }
 
     void chartTab() {
