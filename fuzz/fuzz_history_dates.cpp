@@ -1,0 +1,24 @@
+// Record timestamps: parsing and the date shown in the list, the chart and the CSV file.
+#include "fuzz/history_input.h"
+
+#include "app/screens/history/history_records.h"
+
+#include <QRegularExpression>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QString timestamp = fuzz::textOf(data, size);
+    const std::optional<QDateTime> time = history::parseTimestamp(timestamp);
+    const QString shown = history::formatDate(timestamp);
+    if (!time) {
+        FUZZ_CHECK(shown == timestamp);
+        return 0;
+    }
+    FUZZ_CHECK(time->isValid());
+    FUZZ_CHECK(time->timeSpec() == Qt::LocalTime);
+    static const QRegularExpression form(QStringLiteral(R"(^\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}$)"));
+    FUZZ_CHECK(form.match(shown).hasMatch());
+    // The local time written back in ISO form parses to the same instant.
+    const std::optional<QDateTime> again = history::parseTimestamp(time->toString(Qt::ISODateWithMs));
+    FUZZ_CHECK(again && again->toMSecsSinceEpoch() == time->toMSecsSinceEpoch());
+    return 0;
+}
