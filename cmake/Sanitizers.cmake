@@ -15,7 +15,9 @@ if(VRNT_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "VRNT_FUZZ needs clang (CMAKE_CXX_COMPILER=clang++)")
     endif()
-    add_compile_options(-fsanitize=fuzzer-no-link)
+    # clang 14 cannot emit the function-type check's prologue data for the split parts of a
+    # coroutine ("Cannot represent a difference across sections"): that one check is left out.
+    add_compile_options(-fsanitize=fuzzer-no-link -fno-sanitize=function)
 endif()
 # The options every instrumented test and fuzz run gets: leaks fail the run, and the only leaks
 # forgiven are those inside system libraries (sanitizers/lsan.supp says which and why).

@@ -15,7 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(time->isValid());
     FUZZ_CHECK(time->timeSpec() == Qt::LocalTime);
-    static const QRegularExpression form(QStringLiteral(R"(^\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}$)"));
+    // Years of at most four digits in the texts that parse; the zone may move the date just past them.
+    const int year = time->date().year();
+    if (year < 1 || year > 9999)
+        return 0;
+    static const QRegularExpression form(QStringLiteral(R"(^\d{2}\.\d{2}\.[1-9]\d{0,3} \d{2}:\d{2}$)"));
+    // Day, month, hour and minute in two digits, the year as it is, without leading zeros.
     FUZZ_CHECK(form.match(shown).hasMatch());
     // The local time written back in ISO form parses to the same instant.
     const std::optional<QDateTime> again = history::parseTimestamp(time->toString(Qt::ISODateWithMs));

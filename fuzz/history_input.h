@@ -7,12 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
 // History records made from fuzz input: one record per line, its fields separated by tabs in the
 // order timestamp, type, from, to, amount. A missing field is a missing member; an amount that is
-// not a number is kept as text, as a node might send it.
+// not a finite number is kept as text, as a node might send it.
 namespace fuzz {
 
 inline QJsonObject recordOf(const QString& line) {
@@ -23,7 +24,8 @@ inline QJsonObject recordOf(const QString& line) {
         const QString key = QString::fromLatin1(keys[i]);
         bool number = false;
         const double amount = fields.at(i).toDouble(&number);
-        if (i == 4 && number)
+        // A JSON number is always finite; "inf" and "nan" stay texts.
+        if (i == 4 && number && std::isfinite(amount))
             record.insert(key, amount);
         else
             record.insert(key, fields.at(i));
