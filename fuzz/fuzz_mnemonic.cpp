@@ -5,6 +5,7 @@
 #include "app/crypto/bip39.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QStringList>
 
 namespace {
@@ -16,10 +17,16 @@ bool checksumHolds(const QString& phrase) {
     const qsizetype count = words.size();
     if (count < 12 || count > 24 || count % 3 != 0)
         return false;
-    const QStringList& list = crypto::bip39::wordList();
+    static const QHash<QString, int> positions = [] {
+        QHash<QString, int> built;
+        const QStringList& list = crypto::bip39::wordList();
+        for (int i = 0; i < list.size(); ++i)
+            built.insert(list.at(i), i);
+        return built;
+    }();
     std::vector<bool> bits;
     for (const QString& word : words) {
-        const qsizetype index = list.indexOf(word);
+        const int index = positions.value(word, -1);
         if (index < 0)
             return false;
         for (int b = 10; b >= 0; --b)
