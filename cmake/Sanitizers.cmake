@@ -8,7 +8,9 @@ option(VRNT_FUZZ "Build the libFuzzer targets under fuzz/ (clang)" OFF)
 
 set(VRNT_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 if(VRNT_SANITIZE OR VRNT_FUZZ)
-    add_compile_options(${VRNT_SANITIZER_FLAGS})
+    # Line tables are all a report needs; full debug information of every Qt template would make
+    # these builds, which CI runs from clean, far slower to compile and link.
+    add_compile_options(${VRNT_SANITIZER_FLAGS} -g1)
     add_link_options(-fsanitize=address,undefined)
 endif()
 if(VRNT_FUZZ)
