@@ -57,7 +57,12 @@ std::optional<double> hexToDouble(const QString& text) {
     }
     if (sticky)
         mantissa |= 1;
-    return std::ldexp(static_cast<double>(mantissa), 4 * droppedDigits);
+    // A uint256 always fits; a longer text can pass the largest double, and a balance of
+    // "infinity" is no balance at all.
+    const double value = std::ldexp(static_cast<double>(mantissa), 4 * droppedDigits);
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 double trxBalance(const HttpResult& answer) {

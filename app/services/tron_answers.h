@@ -14,8 +14,8 @@ namespace tronAnswers {
 // a failed query.
 std::optional<QJsonObject> answerObject(const HttpResult& answer);
 
-// A hexadecimal number of any size correctly rounded to a double; absent for a non-hex digit. The
-// empty text is 0.
+// A hexadecimal number of any size correctly rounded to a double; absent for a non-hex digit and
+// for a value beyond the largest double. The empty text is 0.
 std::optional<double> hexToDouble(const QString& text);
 
 // /wallet/getaccount: whole TRX, 0.0 on any failure.
