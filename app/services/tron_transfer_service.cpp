@@ -86,21 +86,11 @@ QCoro::Task<TronTransferResult> transfer(QString fromAddress, QString privateKey
     if (built.status != 200)
         co_return failure(QStringLiteral("Не удалось создать транзакцию"));
 
-    const QJsonObject answer = answerObject(built);
-    const QJsonValue outcome = answer.value(QStringLiteral("result"));
-    if (!outcome.isUndefined() && !outcome.isNull() && !outcome.isObject())
-        throw TransferError("TypeError: \"result\" is not an object");
-    if (outcome.toObject().value(QStringLiteral("result")) != QJsonValue(true))
-        co_return failure(messageOf(outcome.toObject(), QStringLiteral("Неизвестная ошибка")));
-
-    const QJsonValue transactionValue = answer.value(QStringLiteral("transaction"));
-    if (transactionValue.isUndefined() || transactionValue.isNull())
-        co_return failure(QStringLiteral("Транзакция не сформирована"));
-    if (!transactionValue.isObject())
-        throw TransferError("TypeError: \"transaction\" is not an object");
-    QJsonObject transaction = transactionValue.toObject();
-    textMember(transaction, QStringLiteral("raw_data_hex"));
-    const QString txId = textMember(transaction, QStringLiteral("txID"));
+    const TronTransferService::Trigger trigger = TronTransferService::readTrigger(built);
+    if (trigger.failure)
+        co_return failure(*trigger.failure);
+    QJsonObject transaction = trigger.transaction;
+    const QString txId = trigger.txId;
 
     transaction.insert(QStringLiteral("signature"),
                        QJsonArray{TronTransferService::signTransaction(txId, privateKey)});
@@ -111,14 +101,12 @@ QCoro::Task<TronTransferResult> transfer(QString fromAddress, QString privateKey
     if (broadcast.status != 200)
         co_return failure(QStringLiteral("Не удалось отправить транзакцию"));
 
-    const QJsonObject verdict = answerObject(broadcast);
-    if (verdict.value(QStringLiteral("result")) == QJsonValue(true)) {
-        TronTransferResult result;
-        result.success = true;
-        result.txid = txId;
-        co_return result;
-    }
-    co_return failure(messageOf(verdict, QStringLiteral("Транзакция отклонена сетью")));
+    if (const std::optional<QString> refused = TronTransferService::readBroadcast(broadcast))
+        co_return failure(*refused);
+    TronTransferResult result;
+    result.success = true;
+    result.txid = txId;
+    co_return result;
 }
 
 } // namespace
@@ -170,4 +158,29 @@ QString TronTransferService::decodeHexMessage(const QString& text) {
 
 QString TronTransferService::addressToHexParam(const QString& address) {
     return TronApiService::addressToHexParameter(address);
+}
+
+TronTransferService::Trigger TronTransferService::readTrigger(const HttpResult& answer) {
+    const QJsonObject object = answerObject(answer);
+    const QJsonValue outcome = object.value(QStringLiteral("result"));
+    if (!outcome.isUndefined() && !outcome.isNull() && !outcome.isObject())
+        throw TransferError("TypeError: \"result\" is not an object");
+    if (outcome.toObject().value(QStringLiteral("result")) != QJsonValue(true))
+        return {messageOf(outcome.toObject(), QStringLiteral("Неизвестная ошибка")), {}, {}};
+
+    const QJsonValue transactionValue = object.value(QStringLiteral("transaction"));
+    if (transactionValue.isUndefined() || transactionValue.isNull())
+        return {QStringLiteral("Транзакция не сформирована"), {}, {}};
+    if (!transactionValue.isObject())
+        throw TransferError("TypeError: \"transaction\" is not an object");
+    const QJsonObject transaction = transactionValue.toObject();
+    textMember(transaction, QStringLiteral("raw_data_hex"));
+    return {std::nullopt, transaction, textMember(transaction, QStringLiteral("txID"))};
+}
+
+std::optional<QString> TronTransferService::readBroadcast(const HttpResult& answer) {
+    const QJsonObject verdict = answerObject(answer);
+    if (verdict.value(QStringLiteral("result")) == QJsonValue(true))
+        return std::nullopt;
+    return messageOf(verdict, QStringLiteral("Транзакция отклонена сетью"));
 }

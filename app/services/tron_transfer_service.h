@@ -1,9 +1,14 @@
 #pragma once
 
+#include "app/services/http_client.h"
+
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <QCoro/QCoroTask>
+
+#include <optional>
 
 // The outcome of a USDT transfer: on success the transaction ID, otherwise a text for the user.
 struct TronTransferResult {
@@ -41,4 +46,16 @@ public:
 
     // The same as TronApiService::addressToHexParameter.
     static QString addressToHexParam(const QString& address);
+
+    // What the API's answer to triggersmartcontract (status 200) says: the transaction to sign and its
+    // ID, or the failure shown to the user. Throws std::runtime_error for an answer of the wrong shape.
+    struct Trigger {
+        std::optional<QString> failure;
+        QJsonObject transaction;
+        QString txId;
+    };
+    static Trigger readTrigger(const HttpResult& answer);
+    // The broadcast's verdict (status 200): absent when the network took the transaction, else the
+    // text for the user. Throws as readTrigger does.
+    static std::optional<QString> readBroadcast(const HttpResult& answer);
 };

@@ -5,11 +5,9 @@
 #include "app/platform/installer_verifier.h"
 #include "app/services/http_client.h"
 #include "app/services/installer_download.h"
+#include "app/services/update_document.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -24,30 +22,6 @@ void quit() {
     }
     HttpClient::shutdown();
     QCoreApplication::exit(0);
-}
-
-// A document value read as text: missing or null is the empty text, any other type is unusable.
-std::optional<QString> textOf(const QJsonValue& value) {
-    if (value.isUndefined() || value.isNull())
-        return QString();
-    if (value.isString())
-        return value.toString();
-    return std::nullopt;
-}
-
-// An optional sign and decimal digits, white space around ignored; anything else counts as 0.
-qint64 versionPiece(const QString& piece) {
-    static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
-    const QString trimmed = piece.trimmed();
-    if (!integer.match(trimmed).hasMatch())
-        return 0;
-    bool ok = false;
-    const qint64 value = trimmed.toLongLong(&ok);
-    return ok ? value : 0;
-}
-
-qint64 pieceAt(const QStringList& pieces, int index) {
-    return index < pieces.size() ? versionPiece(pieces.at(index)) : 0;
 }
 
 // Downloads, checks and starts.
@@ -122,42 +96,7 @@ QCoro::Task<std::optional<UpdateOffer>> UpdateService::checkForUpdate() {
     if (!result.answered() || result.status != 200 || !result.textValid)
         co_return std::nullopt;
 
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(result.text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        co_return std::nullopt;
-    const QJsonObject object = document.object();
-    const std::optional<QString> offered = textOf(object.value(QStringLiteral("app_version")));
-    const std::optional<QString> url = textOf(object.value(QStringLiteral("download_url")));
-    if (!offered || !url || offered->isEmpty() || url->isEmpty())
-        co_return std::nullopt;
-    if (!isNewer(*offered))
-        co_return std::nullopt;
-    co_return UpdateOffer{*offered, *url, kCurrentVersion};
-}
-
-bool UpdateService::isNewer(const QString& offered) {
-    const QStringList current = kCurrentVersion.split(QLatin1Char('.'));
-    const QStringList candidate = offered.split(QLatin1Char('.'));
-    for (int i = 0; i < 3; ++i) {
-        const qint64 mine = pieceAt(current, i);
-        const qint64 theirs = pieceAt(candidate, i);
-        if (mine < theirs)
-            return true;
-        if (mine > theirs)
-            return false;
-    }
-    return false;
-}
-
-QString UpdateService::installerFileName(const QString& offered) {
-    QString safe;
-    safe.reserve(offered.size());
-    for (const QChar c : offered) {
-        const bool keep = c.isLetter() || c.isDigit() || c == u'.' || c == u'-' || c == u'_' || c == u'+';
-        safe += keep ? c : QLatin1Char('_');
-    }
-    return QStringLiteral("vrnt_wallet_") + safe + QStringLiteral("_setup.exe");
+    co_return readUpdateDocument(result.text);
 }
 
 QString UpdateService::installerPath(const QString& offered) {

@@ -18,16 +18,13 @@ struct ImageDeleter {
     void operator()(zbar::zbar_image_t* image) const { zbar::zbar_image_destroy(image); }
 };
 
-// The code's bytes as text: UTF-8, which is what wallets write; anything that is not valid UTF-8
-// is read as ISO-8859-1, the standard's default for byte mode, so no byte is lost.
-QString textOf(const char* data, unsigned int length) {
-    const QByteArray bytes(data, static_cast<qsizetype>(length));
+} // namespace
+
+QString payloadText(QByteArrayView bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(bytes);
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
-
-} // namespace
 
 std::optional<QString> decodeFirstText(const QImage& image) {
     if (image.isNull())
@@ -60,7 +57,8 @@ std::optional<QString> decodeFirstText(const QImage& image) {
     const zbar::zbar_symbol_t* first = zbar::zbar_image_first_symbol(frame.get());
     if (!first || zbar::zbar_symbol_get_data_length(first) == 0)
         return std::nullopt;
-    return textOf(zbar::zbar_symbol_get_data(first), zbar::zbar_symbol_get_data_length(first));
+    return payloadText(QByteArrayView(zbar::zbar_symbol_get_data(first),
+                                      static_cast<qsizetype>(zbar::zbar_symbol_get_data_length(first))));
 }
 
 } // namespace qr

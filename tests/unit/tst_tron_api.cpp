@@ -106,6 +106,11 @@ private slots:
                                                      QByteArray(64, 'f') + "\"]}",
                                                  path)
                                    << 1.157920892373162e+71;
+        // More digits than a uint256 has, past the largest double: unusable, not an infinite balance.
+        QTest::newRow("beyond a double")
+            << qint64(10'000'000)
+            << jsonAnswer(QByteArray(R"({"constant_result":[")") + QByteArray(300, 'f') + "\"]}", path)
+            << 0.0;
         QTest::newRow("status 500") << qint64(10'000'000) << Fault::answer(500, "oops") << 0.0;
         QTest::newRow("garbage") << qint64(10'000'000) << Fault::garbage() << 0.0;
         QTest::newRow("hang") << qint64(10'000'000) << Fault::hang() << 0.0;

@@ -1,0 +1,25 @@
+// The TRON API's /wallet/triggerconstantcontract answer of balanceOf as
+// TronApiService::getUsdtBalance reads it, and the hexadecimal number inside.
+#include "fuzz/fuzz_support.h"
+
+#include "app/crypto/hex.h"
+#include "app/services/tron_answers.h"
+
+#include <cmath>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const HttpResult answer = fuzz::answerOf(data, size);
+    const double usdt = tronAnswers::usdtBalance(answer);
+    // Shown as it is: always a number, never negative, 0 when the answer is unusable.
+    FUZZ_CHECK(std::isfinite(usdt) && usdt >= 0.0);
+    if (!tronAnswers::answerObject(answer))
+        FUZZ_CHECK(usdt == 0.0);
+
+    // The number itself: hex digits only; small values are exact.
+    const QString text = fuzz::textOf(data, size);
+    const std::optional<double> number = tronAnswers::hexToDouble(text);
+    FUZZ_CHECK(number.has_value() == (text.isEmpty() || crypto::isHexDigits(text)));
+    if (number && text.size() <= 13)
+        FUZZ_CHECK(*number == static_cast<double>(text.isEmpty() ? 0 : text.toULongLong(nullptr, 16)));
+    return 0;
+}
