@@ -289,6 +289,8 @@ private Q_SLOTS:
         {
             ScopedFullDisk full;
             GUI_ANSWER(screen, u"Сохранить"_s);
+            // The failure must have happened while the disk was full.
+            QTRY_VERIFY(m_window->messageText().startsWith(QStringLiteral("Ошибка: ")));
         }
         QVERIFY(gui::openDialog(screen));
         QVERIFY2(m_window->messageText().startsWith(u"Ошибка: "_s), qPrintable(m_window->messageText()));
@@ -298,9 +300,12 @@ private Q_SLOTS:
         QCOMPARE(shownNames(screen), (QStringList{u"Alice"_s, u"Bob"_s, u"Carol Ann"_s}));
 
         QVERIFY(clickOnCard(screen, u"2"_s, u"Удалить"_s));
+        m_window->root()->messageBar()->dismiss(); // so the deletion's own message is waited for
         {
             ScopedFullDisk full;
             GUI_ANSWER(screen, u"Удалить"_s);
+            // The failure must have happened while the disk was full.
+            QTRY_VERIFY(m_window->messageText().startsWith(QStringLiteral("Ошибка: ")));
         }
         QVERIFY(m_window->messageText().startsWith(u"Ошибка: "_s));
         QCOMPARE(*stored(), kThree);

@@ -451,6 +451,8 @@ private Q_SLOTS:
         {
             ScopedFullDisk full;
             GUI_ANSWER(home, u"Выйти"_s);
+            // The failure must have happened while the disk was full.
+            QTRY_VERIFY(m_window->messageText().startsWith(QStringLiteral("Ошибка: ")));
         }
         gui::settle();
         QCOMPARE(m_window->current(), home.data());

@@ -206,6 +206,8 @@ private Q_SLOTS:
         {
             ScopedFullDisk full;
             GUI_CLICK(screen, QStringLiteral("Кошелёк #1"));
+            // The failure must have happened while the disk was full.
+            QTRY_VERIFY(m_window->messageText().startsWith(QStringLiteral("Ошибка: ")));
         }
         gui::settle();
         QVERIFY(!m_result.has_value());
