@@ -130,11 +130,12 @@ bool click(const QProcessEnvironment& env, const QString& window, QPoint at) {
     return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
 }
 
-QString programWindow(const QProcessEnvironment& env, qint64 pid) {
+QString programWindow(const QProcessEnvironment& env) {
     QProcess xdotool;
     xdotool.setProcessEnvironment(env);
+    // By title: the X server is this run's own, and the program may run under a wrapper (heaptrack).
     xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                              QStringLiteral("--pid"), QString::number(pid)});
+                                              QStringLiteral("--name"), QStringLiteral("^VRNT Wallet$")});
     if (!xdotool.waitForFinished(10000))
         return {};
     const QList<QByteArray> ids = xdotool.readAllStandardOutput().trimmed().split('\n');
@@ -310,7 +311,7 @@ int main(int argc, char** argv) {
     };
 
     pause(5000); // the splash hands over to the home screen, which loads
-    const QString window = programWindow(env, pid);
+    const QString window = programWindow(env);
     const int before = transactionRequests();
     if (window.isEmpty() || !click(env, window, targets->history)) {
         std::fprintf(stderr, "bench_memory_growth: no window to click\n");
