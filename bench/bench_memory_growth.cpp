@@ -310,14 +310,28 @@ int main(int argc, char** argv) {
         return n;
     };
 
-    pause(5000); // the splash hands over to the home screen, which loads
+    // The splash hands over to the home screen, whose load ends with the reserve.
+    const auto reserveRequests = [&devnet] {
+        int n = 0;
+        devnet.with([&n](devnet::Devnet& net) {
+            for (int i = 0; i < 3; ++i)
+                n += net.node(i).requestCount(QStringLiteral("/reserve"));
+        });
+        return n;
+    };
+    const int reservesBefore = reserveRequests();
+    for (int i = 0; i < 120 && reserveRequests() == reservesBefore; ++i)
+        pause(500);
+    pause(1000);
     const QString window = programWindow(env);
     const int before = transactionRequests();
-    if (window.isEmpty() || !click(env, window, targets->history)) {
-        std::fprintf(stderr, "bench_memory_growth: no window to click\n");
-        return 1;
+    for (int attempt = 0; attempt < 5 && transactionRequests() == before; ++attempt) {
+        if (window.isEmpty() || !click(env, window, targets->history)) {
+            std::fprintf(stderr, "bench_memory_growth: no window to click\n");
+            return 1;
+        }
+        pause(3000);
     }
-    pause(2000);
     if (transactionRequests() == before) {
         std::fprintf(stderr, "bench_memory_growth: the history screen did not open\n");
         return 1;
