@@ -24,6 +24,7 @@
 #include "app/ui/root_view.h"
 #include "app/ui/theme.h"
 #include "bench/devnet_thread.h"
+#include "bench/x_session.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -121,76 +122,6 @@ std::optional<Targets> findTargets() {
     return targets;
 }
 
-bool click(const QProcessEnvironment& env, const QString& window, QPoint at) {
-    QProcess xdotool;
-    xdotool.setProcessEnvironment(env);
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),
-                   QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
-    return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
-}
-
-QString programWindow(const QProcessEnvironment& env) {
-    QProcess xdotool;
-    xdotool.setProcessEnvironment(env);
-    // By title: the X server is this run's own, and the program may run under a wrapper (heaptrack).
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                              QStringLiteral("--name"), QStringLiteral("^VRNT Wallet$")});
-    if (!xdotool.waitForFinished(10000))
-        return {};
-    const QList<QByteArray> ids = xdotool.readAllStandardOutput().trimmed().split('\n');
-    return QString::fromLatin1(ids.last());
-}
-
-// Waits while serving nothing in this thread: the devnet answers on its own.
-void pause(int ms) {
-    QTest::qWait(ms);
-}
-
-class Run {
-public:
-    ~Run() {
-        for (QProcess* process : {&m_wallet, &m_xvfb}) {
-            if (process->state() == QProcess::NotRunning)
-                continue;
-            process->terminate();
-            if (!process->waitForFinished(10000)) {
-                process->kill();
-                process->waitForFinished();
-            }
-        }
-    }
-
-    // A private X server on the first free display; false when there is none.
-    bool startX() {
-        m_xvfb.start(QStringLiteral("Xvfb"),
-                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                      QStringLiteral("0"), QStringLiteral("640x800x24"), QStringLiteral("-nolisten"),
-                      QStringLiteral("tcp")});
-        if (!m_xvfb.waitForStarted(10000))
-            return false;
-        QByteArray out;
-        QElapsedTimer clock;
-        clock.start();
-        while (!out.contains('\n') && clock.elapsed() < 10000) {
-            m_xvfb.waitForReadyRead(1000);
-            out += m_xvfb.readAllStandardOutput();
-        }
-        if (!out.contains('\n'))
-            return false;
-        m_display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
-        return true;
-    }
-
-    QProcess& wallet() { return m_wallet; }
-    const QString& display() const { return m_display; }
-
-private:
-    QProcess m_xvfb;
-    QProcess m_wallet;
-    QString m_display;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -266,7 +197,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    Run run;
+    bench::XSession run;
     if (!run.startX()) {
         std::fprintf(stderr, "bench_memory_growth: Xvfb did not start\n");
         return 1;
@@ -321,23 +252,23 @@ int main(int argc, char** argv) {
     };
     const int reservesBefore = reserveRequests();
     for (int i = 0; i < 120 && reserveRequests() == reservesBefore; ++i)
-        pause(500);
-    pause(1000);
-    const QString window = programWindow(env);
+        bench::pause(500);
+    bench::pause(1000);
+    const QString window = bench::programWindow(env);
     const int before = transactionRequests();
     for (int attempt = 0; attempt < 5 && transactionRequests() == before; ++attempt) {
-        if (window.isEmpty() || !click(env, window, targets->history)) {
+        if (window.isEmpty() || !bench::click(env, window, targets->history)) {
             std::fprintf(stderr, "bench_memory_growth: no window to click\n");
             return 1;
         }
-        pause(3000);
+        bench::pause(3000);
     }
     if (transactionRequests() == before) {
         std::fprintf(stderr, "bench_memory_growth: the history screen did not open\n");
         return 1;
     }
     if (chart)
-        click(env, window, targets->chart);
+        bench::click(env, window, targets->chart);
 
     std::printf("vrnt_wallet resident memory, home + history %s (%s), refreshed every %d s, %.0f min "
                 "(fit after %.1f min)\n",
@@ -354,8 +285,8 @@ int main(int argc, char** argv) {
     int lastRequests = transactionRequests();
     int missed = 0;
     while (clock.elapsed() < qint64(minutes * 60000)) {
-        click(env, window, targets->refresh);
-        pause(kPeriodMs);
+        bench::click(env, window, targets->refresh);
+        bench::pause(kPeriodMs);
         if (wallet.state() != QProcess::Running) {
             std::fprintf(stderr, "bench_memory_growth: the program ended\n");
             return 1;
