@@ -21,14 +21,22 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 const QColor kGrey(0x88, 0x88, 0x88);
+
+// Cards made at a time: a few screens' worth. A long history would otherwise keep the UI thread
+// building thousands of cards in one go.
+constexpr qsizetype kCardBatch = 20;
 
 struct TabInfo {
     ui::Icon icon;
@@ -128,6 +136,9 @@ QWidget* HistoryScreen::buildListTab() {
     m_list->setWidget(content);
     connect(m_list, &ui::RefreshScrollArea::refreshRequested, this,
             [this] { ui::detach(loadTransactions()); });
+    // Near the end of the cards made so far (or when they do not fill the list), the next batch.
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &HistoryScreen::onListScrolled);
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &HistoryScreen::onListScrolled);
     m_listStack->addWidget(m_list);
 
     m_emptyPage = new QWidget(m_listStack);
@@ -216,6 +227,7 @@ QCoro::Task<> HistoryScreen::loadTransactions() {
     if (!self)
         co_return;
     m_all = std::move(records);
+    m_chartPoints = history::buildChartPoints(m_all, m_address);
     m_shown = m_all;
     applyFilter();
     m_loading = false;
@@ -266,7 +278,7 @@ void HistoryScreen::render() {
     m_emptyText->setText(m_all.isEmpty() ? QStringLiteral("Транзакций пока нет")
                                          : QStringLiteral("Ничего не найдено"));
 
-    m_chartTab->setPoints(history::buildChartPoints(m_all, m_address));
+    m_chartTab->setPoints(m_chartPoints);
 }
 
 void HistoryScreen::renderCards() {
@@ -283,8 +295,27 @@ void HistoryScreen::renderCards() {
         }
         delete item;
     }
+    m_cardsMade = 0;
+    appendCards();
+}
+
+void HistoryScreen::appendCards() {
     QWidget* content = m_list->widget();
-    for (qsizetype i = 0; i < m_shown.size(); ++i)
-        m_cards->insertWidget(static_cast<int>(i),
-                              new history::RecordCard(m_shown.at(i), m_address, content));
+    const qsizetype end = std::min(m_cardsShown.size(), m_cardsMade + kCardBatch);
+    for (; m_cardsMade < end; ++m_cardsMade)
+        m_cards->insertWidget(static_cast<int>(m_cardsMade),
+                              new history::RecordCard(m_cardsShown.at(m_cardsMade), m_address, content));
+}
+
+void HistoryScreen::onListScrolled() {
+    // Queued: the scroll bar reports from inside the list's layout, which must not change under it.
+    if (m_appendQueued || m_cardsMade >= m_cardsShown.size())
+        return;
+    m_appendQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_appendQueued = false;
+        const QScrollBar* bar = m_list->verticalScrollBar();
+        if (m_cardsMade < m_cardsShown.size() && bar->value() >= bar->maximum() - bar->pageStep())
+            appendCards();
+    });
 }

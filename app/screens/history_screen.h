@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/history/chart_geometry.h"
 #include "app/screens/history/history_filter.h"
 
 #include <QCoro/QCoroTask>
@@ -39,6 +40,8 @@ private:
     void exportCsv();
     void render();
     void renderCards();
+    void appendCards();
+    void onListScrolled();
 
     QWidget* buildListTab();
     QWidget* buildSearchField(QWidget* parent);
@@ -52,10 +55,14 @@ private:
     QString m_searchText;
     QList<QJsonObject> m_all;
     QList<QJsonObject> m_shown;
+    QList<history::BalancePoint> m_chartPoints; // of m_all, made when the records arrive
 
     // The records the cards were last built from, so typing does not rebuild identical cards.
     QList<QJsonObject> m_cardsShown;
     bool m_cardsBuilt = false;
+    // Cards are made a batch at a time, the next batch when the list is scrolled near its end.
+    qsizetype m_cardsMade = 0;
+    bool m_appendQueued = false;
 
     QList<QPushButton*> m_tabs;
     QStackedWidget* m_body = nullptr;

@@ -1,6 +1,7 @@
 #include "app/ui/icons.h"
 
 #include <QFontDatabase>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -46,9 +47,20 @@ QPixmap Icons::pixmap(Icon icon, const QColor& color, int pixelSize, qreal devic
 }
 
 QIcon Icons::icon(Icon icon, const QColor& color, int pixelSize) {
+    // One QIcon per glyph, colour and size for the whole run. Painting an icon leaves its pixmaps in
+    // QPixmapCache under their identity, so screens that set a freshly made icon on every render (and
+    // refresh every few seconds) would pile up stale entries until the cache's limit. Kept until the
+    // process ends, never destroyed after the application object.
+    static auto* made = new QHash<quint64, QIcon>;
+    const quint64 key = (quint64(static_cast<char16_t>(icon)) << 48) | (quint64(color.rgba()) << 16) |
+                        quint64(quint16(pixelSize));
+    auto found = made->constFind(key);
+    if (found != made->constEnd())
+        return *found;
     QIcon result;
     result.addPixmap(pixmap(icon, color, pixelSize, 1.0));
     result.addPixmap(pixmap(icon, color, pixelSize, 2.0));
+    made->insert(key, result);
     return result;
 }
 

@@ -15,7 +15,7 @@ struct Fault {
         Down,     // port closed: connections are refused
         Hang,     // the request is read and never answered
         Slow,     // answered normally after delayMs
-        Status,   // answered with status, body and content type as given
+        Status,   // answered with status, body and content type as given (after delayMs, if set)
         Garbage,  // 200 with a body that is not JSON
         Truncate, // status and headers, then the connection closes in the middle of the body
         Drop,     // the request is read, then the connection closes without an answer

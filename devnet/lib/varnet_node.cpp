@@ -152,9 +152,18 @@ void VarnetNode::handle(const QHttpServerRequest& request, QHttpServerResponder&
         });
         return;
     }
-    case Fault::Kind::Status:
-        deliver(responder, socket, fault.status, fault.body, fault.contentType);
+    case Fault::Kind::Status: {
+        if (fault.delayMs <= 0) {
+            deliver(responder, socket, fault.status, fault.body, fault.contentType);
+            return;
+        }
+        // A slow node with a canned answer: large history pages that also arrive late.
+        auto kept = std::make_shared<QHttpServerResponder>(std::move(responder));
+        QTimer::singleShot(fault.delayMs, this, [kept, socket, fault] {
+            deliver(*kept, socket, fault.status, fault.body, fault.contentType);
+        });
         return;
+    }
     case Fault::Kind::Garbage:
         deliver(responder, socket, 200, QByteArrayLiteral("<html>{\"balance\": oops"), kJson);
         return;

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -350,6 +351,46 @@ private slots:
         QVERIFY(isLoading(screen));
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(100, 140));
         QTRY_VERIFY(gui::hasText(screen, u"Найдено: 6"_s));
+    }
+
+    // A long history gets its cards a batch at a time, the next batch as the list is scrolled near
+    // its end, so opening it never builds thousands of cards at once; a new list starts again from
+    // its first batch.
+    void longHistoryGrowsAsScrolled() {
+        DevnetFixture fx;
+        ScopedConfig config(fx.config());
+        QJsonArray records;
+        for (int i = 0; i < 150; ++i)
+            records.append(QJsonObject{{u"type"_s, u"transfer"_s},
+                                       {u"from"_s, other},
+                                       {u"to"_s, me},
+                                       {u"amount"_s, 1000 + i},
+                                       {u"timestamp"_s, utc(1, 9).addSecs(-60 * i).toString(Qt::ISODate)}});
+        serveTransactions(fx, records);
+        gui::TestWindow w([] { return new HistoryScreen(me); });
+        QWidget* screen = w.current();
+        QTRY_VERIFY(gui::hasText(screen, u"Найдено: 150"_s));
+        gui::settle();
+        const auto cards = [screen] { return screen->findChildren<history::RecordCard*>().size(); };
+        QVERIFY(gui::hasText(screen, u"+1000 VRNT"_s));
+        QVERIFY(!gui::hasText(screen, u"+1149 VRNT"_s));
+        QVERIFY(cards() < 150);
+
+        QScrollBar* bar = screen->findChild<ui::RefreshScrollArea*>()->verticalScrollBar();
+        for (int i = 0; i < 50 && cards() < 150; ++i) {
+            bar->setValue(bar->maximum());
+            gui::settle();
+        }
+        QCOMPARE(cards(), 150);
+        QVERIFY(gui::hasText(screen, u"+1149 VRNT"_s));
+
+        GUI_CLICK(screen, u"Исходящие"_s);
+        gui::settle();
+        QCOMPARE(cards(), 0);
+        GUI_CLICK(screen, u"Все"_s);
+        gui::settle();
+        QVERIFY(cards() < 150);
+        QVERIFY(gui::hasText(screen, u"+1000 VRNT"_s));
     }
 
     void exportFlow() {

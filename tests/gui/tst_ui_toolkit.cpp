@@ -1,5 +1,6 @@
 #include "app/ui/buttons.h"
 #include "app/ui/dialogs.h"
+#include "app/ui/icons.h"
 #include "app/ui/message_bar.h"
 #include "app/ui/navigator.h"
 #include "app/ui/plain_text.h"
@@ -7,6 +8,7 @@
 #include "app/ui/refresh_scroll_area.h"
 #include "app/ui/root_view.h"
 #include "app/ui/text_field.h"
+#include "app/ui/theme.h"
 #include "app/ui/title_bar.h"
 #include "app/widgets/qr_decode.h"
 #include "tests/common/gui_helpers.h"
@@ -392,6 +394,19 @@ private Q_SLOTS:
         const QImage big = modules.scaled(modules.width() * 6, modules.height() * 6)
                                .convertToFormat(QImage::Format_Grayscale8);
         QCOMPARE(qr::decodeFirstText(big), std::optional<QString>(text));
+    }
+
+    // Screens set icons on every render; painting an icon caches its pixmaps by their identity, so
+    // the same glyph, colour and size must give the same icon, not a new one each time.
+    void iconsAreMadeOncePerGlyphColourAndSize() {
+        const QIcon first = ui::Icons::icon(ui::Icon::Refresh, ui::colors::gold, 20);
+        QCOMPARE(ui::Icons::icon(ui::Icon::Refresh, ui::colors::gold, 20).cacheKey(), first.cacheKey());
+        const QIcon others[] = {ui::Icons::icon(ui::Icon::History, ui::colors::gold, 20),
+                                ui::Icons::icon(ui::Icon::Refresh, ui::colors::grey, 20),
+                                ui::Icons::icon(ui::Icon::Refresh, ui::colors::gold, 24)};
+        for (const QIcon& other : others)
+            QVERIFY(other.cacheKey() != first.cacheKey());
+        QVERIFY(!first.pixmap(20).isNull());
     }
 
     void pullDownAtTheTopRequestsARefresh() {

@@ -78,6 +78,8 @@ private slots:
     void faultParse();
     void downNodeComesBackOnSamePort();
     void slowNodeStillAnswers();
+    void delayedCannedAnswer_data();
+    void delayedCannedAnswer();
     void strictServersWantBodyLength_data();
     void strictServersWantBodyLength();
 };
@@ -358,6 +360,38 @@ void TestDevnet::slowNodeStillAnswers() {
     const HttpResult result = call(fx.urls().at(0), "GET", "/version");
     QVERIFY(result.answered());
     QCOMPARE(jsonOf(result)[QStringLiteral("chain")].toString(), QStringLiteral("Varnet"));
+}
+
+void TestDevnet::delayedCannedAnswer_data() {
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<int>("deadlineMs");
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("at once") << 0 << 5000 << true;
+    QTest::newRow("late, client waits") << 50 << 5000 << true;
+    QTest::newRow("later than the client waits") << 60000 << 100 << false;
+}
+
+void TestDevnet::delayedCannedAnswer() {
+    QFETCH(int, delayMs);
+    QFETCH(int, deadlineMs);
+    QFETCH(bool, answered);
+    DevnetFixture fx;
+    Fault fault = Fault::answer(200, "[{\"type\":\"mint\"}]", "application/json");
+    fault.delayMs = delayMs;
+    fault.path = QStringLiteral("/transactions");
+    fx.node(0).setFault(fault);
+
+    HttpRequest request;
+    request.url = HttpClient::withQuery(QUrl(fx.urls().at(0) + QStringLiteral("/transactions")),
+                                        {{QStringLiteral("address"), kAlice}});
+    request.deadlineMs = deadlineMs;
+    const HttpResult result = QCoro::waitFor(HttpClient::send(request));
+    QCOMPARE(result.answered(), answered);
+    QCOMPARE(result.timedOut, !answered);
+    if (answered)
+        QCOMPARE(result.body, QByteArray("[{\"type\":\"mint\"}]"));
+    // Other paths of the node are not held back.
+    QCOMPARE(call(fx.urls().at(0), "GET", "/stats").status, 200);
 }
 
 void TestDevnet::strictServersWantBodyLength_data() {

@@ -92,6 +92,9 @@ private slots:
 
     void texts() {
         QCOMPARE(history::tooltipTime(local(5, 9, 7)), u"05.03 09:07"_s);
+        // Points keep the instant as the record gave it; the texts are local time.
+        QCOMPARE(history::tooltipTime(QDateTime(QDate(2025, 3, 5), QTime(22, 7), Qt::UTC)), u"06.03 01:07"_s);
+        QCOMPARE(history::dateLabel(QDateTime(QDate(2025, 12, 31), QTime(21, 30), Qt::UTC)), u"01.01"_s);
         QCOMPARE(history::dateLabel(QDateTime(QDate(2025, 11, 20), QTime(23, 59))), u"20.11"_s);
         QCOMPARE(history::ChartPainter::tooltipBalance({local(1, 0), 1234.5}), u"1 234.50 VRNT"_s);
     }

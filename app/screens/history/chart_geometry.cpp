@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace history {
 
@@ -16,24 +17,46 @@ QString twoDigits(int value) {
 } // namespace
 
 QList<BalancePoint> buildChartPoints(const QList<QJsonObject>& records, const QString& address) {
-    QList<BalancePoint> points;
-    double balance = 0.0;
-    for (const QJsonObject& record : sortedByTime(records, TimeOrder::OldestFirst)) {
+    const auto signedAmount = [&address](const QJsonObject& record) {
         const double amount = recordAmount(record);
-        balance += addsToBalance(record, address) ? amount : -amount;
-        if (const auto time = parseTimestamp(recordTimestamp(record)))
-            points.append(BalancePoint{*time, balance});
+        return addsToBalance(record, address) ? amount : -amount;
+    };
+    // Each timestamp is parsed once. Records that cannot be placed in time count first, in delivered
+    // order (the old side, as sortedByTime keeps them), and add no point.
+    struct Dated {
+        qint64 instant;
+        qsizetype index;
+        QDateTime time;
+    };
+    std::vector<Dated> dated;
+    dated.reserve(static_cast<std::size_t>(records.size()));
+    double balance = 0.0;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (const auto time = parseInstant(recordTimestamp(records.at(i))))
+            dated.push_back({time->toMSecsSinceEpoch(), i, *time});
+        else
+            balance += signedAmount(records.at(i));
+    }
+    std::stable_sort(dated.begin(), dated.end(),
+                     [](const Dated& a, const Dated& b) { return a.instant < b.instant; });
+    QList<BalancePoint> points;
+    points.reserve(static_cast<qsizetype>(dated.size()));
+    for (const Dated& record : dated) {
+        balance += signedAmount(records.at(record.index));
+        points.append(BalancePoint{record.time, balance});
     }
     return points;
 }
 
 QString tooltipTime(const QDateTime& time) {
-    return dateLabel(time) + QLatin1Char(' ') + twoDigits(time.time().hour()) + QLatin1Char(':') +
-           twoDigits(time.time().minute());
+    const QDateTime local = time.toLocalTime();
+    return dateLabel(local) + QLatin1Char(' ') + twoDigits(local.time().hour()) + QLatin1Char(':') +
+           twoDigits(local.time().minute());
 }
 
 QString dateLabel(const QDateTime& time) {
-    return twoDigits(time.date().day()) + QLatin1Char('.') + twoDigits(time.date().month());
+    const QDate date = time.toLocalTime().date();
+    return twoDigits(date.day()) + QLatin1Char('.') + twoDigits(date.month());
 }
 
 ChartGeometry::ChartGeometry(QSizeF size, const QList<double>& balances)

@@ -15,7 +15,7 @@
 namespace history {
 
 struct BalancePoint {
-    QDateTime time; // local
+    QDateTime time; // the instant as the record gives it; labels show it in local time
     double balance = 0;
     bool operator==(const BalancePoint&) const = default;
 };
@@ -24,9 +24,9 @@ struct BalancePoint {
 // whose timestamp does not parse adds no point, but its amount is part of the running balance.
 QList<BalancePoint> buildChartPoints(const QList<QJsonObject>& records, const QString& address);
 
-// "05.03 09:07": the tooltip's time line.
+// "05.03 09:07": the tooltip's time line, in local time.
 QString tooltipTime(const QDateTime& time);
-// "05.03": a date label under the plot.
+// "05.03": a date label under the plot, in local time.
 QString dateLabel(const QDateTime& time);
 
 class ChartGeometry {

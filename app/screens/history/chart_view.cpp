@@ -6,12 +6,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace history {
 
@@ -42,6 +44,56 @@ void fillCircle(QPainter& painter, QPointF centre, qreal radius, const QColor& c
     painter.setBrush(color);
     painter.drawEllipse(centre, radius, radius);
 }
+
+// The point marker (a dark disc of radius 4 under a gold one of radius 3), drawn once for each
+// quarter-pixel offset and stamped at every point: a long history has thousands of points, and as
+// many pairs of antialiased circles would keep the UI thread for several frames.
+class MarkerStamps {
+public:
+    explicit MarkerStamps(qreal dpr)
+        : m_dpr(dpr)
+        , m_pad(static_cast<int>(std::ceil(4 * dpr)) + 1) {
+        const int size = 2 * m_pad + 1;
+        for (int phase = 0; phase < kPhases * kPhases; ++phase) {
+            QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter stamp(&image);
+            stamp.setRenderHint(QPainter::Antialiasing);
+            const QPointF centre(m_pad + double(phase % kPhases) / kPhases,
+                                 m_pad + double(phase / kPhases) / kPhases);
+            fillCircle(stamp, centre, 4 * dpr, kDark);
+            fillCircle(stamp, centre, 3 * dpr, kGold);
+            stamp.end();
+            image.setDevicePixelRatio(dpr);
+            m_images.append(image);
+        }
+    }
+
+    void draw(QPainter& painter, QPointF centre) const {
+        const auto place = [this](double logical, int& pixel) {
+            const double device = logical * m_dpr;
+            pixel = static_cast<int>(std::floor(device));
+            int phase = static_cast<int>(std::lround((device - pixel) * kPhases));
+            if (phase == kPhases) {
+                phase = 0;
+                ++pixel;
+            }
+            return phase;
+        };
+        int x = 0;
+        int y = 0;
+        const int phaseX = place(centre.x(), x);
+        const int phaseY = place(centre.y(), y);
+        painter.drawImage(QPointF((x - m_pad) / m_dpr, (y - m_pad) / m_dpr),
+                          m_images.at(phaseY * kPhases + phaseX));
+    }
+
+private:
+    static constexpr int kPhases = 4;
+    qreal m_dpr;
+    int m_pad;
+    QList<QImage> m_images;
+};
 
 } // namespace
 
@@ -108,10 +160,16 @@ void ChartPainter::paint(QPainter& painter, QSizeF size) const {
         line.lineTo(geometry.point(i));
     painter.strokePath(line, QPen(kGold, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
 
-    // 4. Points.
-    for (int i = 0; i < n; ++i) {
-        fillCircle(painter, geometry.point(i), 4, kDark);
-        fillCircle(painter, geometry.point(i), 3, kGold);
+    // 4. Points. Stamps need a painter that only scales by the device pixel ratio.
+    if (painter.worldTransform().isIdentity()) {
+        const MarkerStamps stamps(painter.device()->devicePixelRatioF());
+        for (int i = 0; i < n; ++i)
+            stamps.draw(painter, geometry.point(i));
+    } else {
+        for (int i = 0; i < n; ++i) {
+            fillCircle(painter, geometry.point(i), 4, kDark);
+            fillCircle(painter, geometry.point(i), 3, kGold);
+        }
     }
 
     // 5. Selection.

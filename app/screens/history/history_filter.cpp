@@ -54,6 +54,10 @@ bool passesSearch(const QJsonObject& record, const QString& query) {
 QList<QJsonObject> applyFilter(const QList<QJsonObject>& records, Filter filter, const QString& searchText,
                                const QString& address) {
     const QString query = searchQuery(searchText);
+    // Everything passes: the same list, shared, without a look at each record (a long history is
+    // shown this way first, on the UI thread).
+    if (filter == Filter::All && query.isEmpty())
+        return records;
     QList<QJsonObject> shown;
     for (const QJsonObject& record : records) {
         if (passesFilter(record, filter, address) && passesSearch(record, query))

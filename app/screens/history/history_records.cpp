@@ -70,7 +70,7 @@ QString wholeAmount(double amount) {
     return QString::number(rounded, 'f', 0);
 }
 
-std::optional<QDateTime> parseTimestamp(const QString& timestamp) {
+std::optional<QDateTime> parseInstant(const QString& timestamp) {
     // Qt's ISO reader is lenient about the punctuation between the parts ("2025/03/05T..."); only
     // texts of the ISO 8601 form (a space for the "T" allowed, as RFC 3339 does) are dates here,
     // anything else is shown and exported as the node sent it.
@@ -81,7 +81,14 @@ std::optional<QDateTime> parseTimestamp(const QString& timestamp) {
     const QDateTime parsed = QDateTime::fromString(timestamp, Qt::ISODateWithMs);
     if (!parsed.isValid())
         return std::nullopt;
-    return parsed.toLocalTime();
+    return parsed;
+}
+
+std::optional<QDateTime> parseTimestamp(const QString& timestamp) {
+    const std::optional<QDateTime> instant = parseInstant(timestamp);
+    if (!instant)
+        return std::nullopt;
+    return instant->toLocalTime();
 }
 
 QString formatDate(const QString& timestamp) {
@@ -120,7 +127,7 @@ QList<QJsonObject> sortedByTime(const QList<QJsonObject>& records, TimeOrder ord
     std::vector<qsizetype> undated;
     dated.reserve(static_cast<std::size_t>(records.size()));
     for (qsizetype i = 0; i < records.size(); ++i) {
-        if (const auto time = parseTimestamp(recordTimestamp(records.at(i))))
+        if (const auto time = parseInstant(recordTimestamp(records.at(i))))
             dated.push_back({time->toMSecsSinceEpoch(), i});
         else
             undated.push_back(i);

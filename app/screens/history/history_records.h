@@ -31,6 +31,10 @@ QString wholeAmount(double amount);
 // The instant of an ISO-8601 date and time, in local time. A text with "Z" or an offset is
 // converted; one without is local already. Absent when the text does not parse.
 std::optional<QDateTime> parseTimestamp(const QString& timestamp);
+// The same instant as the text gives it (UTC, an offset, or local time), not converted: sorting and
+// charting many records need only the instant, and each conversion to local time asks the C
+// library for the time zone again.
+std::optional<QDateTime> parseInstant(const QString& timestamp);
 // "05.03.2025 09:07" in local time; an unparsable text is returned unchanged.
 QString formatDate(const QString& timestamp);
 
