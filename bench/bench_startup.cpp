@@ -1,12 +1,14 @@
 // Start-up of vrnt_wallet against a bare Qt Widgets window (the floor): time from process start
 // to the first frame on screen, and peak resident memory once the window is up. Prints figures
 // only. Runs on the platform in QT_QPA_PLATFORM (offscreen when neither it nor DISPLAY is set).
+// The wallet measured is the optimised build users get (see bench/startup.cmake), not a Debug one.
 //
-//   bench_startup [runs]        default 7 runs each, medians reported
+//   bench_startup [--wallet PATH] [runs]     default 7 runs each, medians reported
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -75,7 +77,27 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 7;
+    QString wallet = QStringLiteral(VRNT_WALLET_PROGRAM);
+    int runs = 7;
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    while (!arguments.isEmpty()) {
+        const QString argument = arguments.takeFirst();
+        if (argument == QLatin1String("--wallet") && !arguments.isEmpty())
+            wallet = arguments.takeFirst();
+        else if (argument.startsWith(QLatin1String("--wallet=")))
+            wallet = argument.mid(9);
+        else
+            runs = std::max(1, argument.toInt());
+    }
+    if (!QFileInfo(wallet).isExecutable()) {
+        std::fprintf(stderr,
+                     "bench_startup: no wallet at %s; build the optimised one first (scripts/run, or\n"
+                     "  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "
+                     "-DVRNT_BUILD_TESTS=OFF\n"
+                     "  cmake --build build-release --target vrnt_wallet app) or name one with --wallet\n",
+                     qUtf8Printable(wallet));
+        return 1;
+    }
 
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -92,7 +114,7 @@ int main(int argc, char** argv) {
         std::vector<double> ms;
         std::vector<double> mib;
     };
-    std::vector<Subject> subjects{{"vrnt_wallet", QStringLiteral(VRNT_WALLET_PROGRAM), {}, {}},
+    std::vector<Subject> subjects{{"vrnt_wallet", wallet, {}, {}},
                                   {"floor (bare Qt window)", QStringLiteral(VRNT_FLOOR_PROGRAM), {}, {}}};
     // One unmeasured start each warms the page cache, then the runs alternate.
     for (Subject& subject : subjects)
@@ -109,6 +131,7 @@ int main(int argc, char** argv) {
 
     std::printf("start-up to first frame, %d runs, platform %s (medians)\n", runs,
                 qUtf8Printable(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"))));
+    std::printf("wallet: %s\n", qUtf8Printable(wallet));
     std::printf("%-24s %12s %14s\n", "program", "first frame", "peak RSS");
     for (const Subject& subject : subjects)
         std::printf("%-24s %9.1f ms %10.1f MiB\n", subject.name, median(subject.ms), median(subject.mib));

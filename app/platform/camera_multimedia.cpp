@@ -1,18 +1,24 @@
-#include "app/platform/camera.h"
+// The camera stack as a plug-in of the module, data/camera.so: Qt Multimedia and the sound and
+// video libraries under it are loaded when the scanner opens, not when the wallet starts.
+// camera_plugin.cpp loads it and wraps its object in a Camera; the two meet only through the C
+// entry below and the object's signals and slot by name.
 
 #include <QCamera>
+#include <QImage>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
+#include <QObject>
+#include <QString>
 #include <QVideoFrame>
 #include <QVideoSink>
 
 namespace {
 
-class MultimediaCamera final : public Camera {
+class MultimediaCamera final : public QObject {
+    Q_OBJECT
 public:
-    MultimediaCamera(const QCameraDevice& device, QObject* parent)
-        : Camera(parent)
-        , m_camera(new QCamera(device, this))
+    explicit MultimediaCamera(const QCameraDevice& device)
+        : m_camera(new QCamera(device, this))
         , m_session(new QMediaCaptureSession(this))
         , m_sink(new QVideoSink(this)) {
         m_session->setCamera(m_camera);
@@ -29,7 +35,12 @@ public:
     }
     ~MultimediaCamera() override { m_camera->stop(); }
 
-    void stop() override { m_camera->stop(); }
+public Q_SLOTS:
+    void stop() { m_camera->stop(); }
+
+Q_SIGNALS:
+    void frame(const QImage& picture);
+    void failed();
 
 private:
     QCamera* m_camera;
@@ -39,12 +50,16 @@ private:
 
 } // namespace
 
-Camera* Camera::open(QObject* parent, QString* problem) {
+// Starts the default camera. Returns an object with the signals frame(QImage) and failed() and
+// the slot stop(), owned by the caller; or nullptr with `problem` set to the text to show.
+extern "C" __attribute__((visibility("default"))) QObject* vrnt_camera_open(QString* problem) {
     const QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
     if (inputs.isEmpty()) {
         *problem = QStringLiteral("Камера не найдена");
         return nullptr;
     }
     const QCameraDevice preferred = QMediaDevices::defaultVideoInput();
-    return new MultimediaCamera(preferred.isNull() ? inputs.first() : preferred, parent);
+    return new MultimediaCamera(preferred.isNull() ? inputs.first() : preferred);
 }
+
+#include "camera_multimedia.moc"

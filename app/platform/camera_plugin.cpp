@@ -1,0 +1,79 @@
+#include "app/platform/camera.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+#include <cstdio>
+#include <dlfcn.h>
+
+// The camera lives in the plug-in data/camera.so (platform/camera_multimedia.cpp), loaded on the
+// first Camera::open: the wallet's start then maps none of Qt Multimedia and its sound and video
+// libraries, which only the scanner needs.
+
+namespace {
+
+using OpenCamera = QObject* (*)(QString* problem);
+
+const QString kUnavailable =
+    QStringLiteral("Камера недоступна — выберите изображение из буфера обмена или файла");
+
+// The plug-in sits beside the module (data/app.so); a program that links this code itself (the
+// tests) looks in data/ beside the program.
+QStringList pluginCandidates() {
+    static const int anchor = 0;
+    QStringList candidates;
+    Dl_info info{};
+    if (::dladdr(&anchor, &info) != 0 && info.dli_fname)
+        candidates << QFileInfo(QString::fromLocal8Bit(info.dli_fname))
+                          .absoluteDir()
+                          .filePath(QStringLiteral("camera.so"));
+    candidates << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/camera.so"));
+    return candidates;
+}
+
+OpenCamera loadPlugin() {
+    for (const QString& path : pluginCandidates()) {
+        if (!QFileInfo::exists(path))
+            continue;
+        auto* library = new QLibrary(path, qApp);
+        // Qt keeps the plug-in's meta-objects and queued calls; it stays until the process ends.
+        library->setLoadHints(QLibrary::PreventUnloadHint);
+        if (auto open = reinterpret_cast<OpenCamera>(library->resolve("vrnt_camera_open")))
+            return open;
+        std::fprintf(stderr, "vrnt_wallet: camera plug-in %s: %s\n", qUtf8Printable(path),
+                     qUtf8Printable(library->errorString()));
+        delete library;
+    }
+    return nullptr;
+}
+
+class PluginCamera final : public Camera {
+public:
+    PluginCamera(QObject* source, QObject* parent)
+        : Camera(parent)
+        , m_source(source) {
+        m_source->setParent(this);
+        // By name: the plug-in's class has its own meta-object, unknown to this module.
+        connect(m_source, SIGNAL(frame(QImage)), this, SIGNAL(frame(QImage)));
+        connect(m_source, SIGNAL(failed()), this, SIGNAL(failed()));
+    }
+
+    void stop() override { QMetaObject::invokeMethod(m_source, "stop"); }
+
+private:
+    QObject* m_source;
+};
+
+} // namespace
+
+Camera* Camera::open(QObject* parent, QString* problem) {
+    static const OpenCamera openCamera = loadPlugin();
+    if (!openCamera) {
+        *problem = kUnavailable;
+        return nullptr;
+    }
+    QObject* source = openCamera(problem);
+    return source ? new PluginCamera(source, parent) : nullptr;
+}
