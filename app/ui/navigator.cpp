@@ -17,13 +17,23 @@ Navigator::Navigator(RouteFactory rootRoute, QWidget* parent)
 }
 
 Navigator::~Navigator() {
-    // Let every awaiting push() finish (its screen is gone, so it gets no result).
+    // Every screen leaves the stack before any is deleted, so the awaiting push()es that end here
+    // find their screens gone and act no further. Each one must end: a coroutine never resumed
+    // keeps its frame, and its callers', for good. Its resumption is queued on the pending route,
+    // so the route is freed from the navigator and outlives it until push() deletes it.
+    QList<QWidget*> screens;
     while (count() > 0) {
         QWidget* screen = widget(count() - 1);
         removeWidget(screen);
+        screens.append(screen);
+    }
+    for (QWidget* screen : screens) {
         Q_EMIT screenClosed(screen, {});
+        if (const QPointer<detail::PendingRoute> pending = m_pending.take(screen)) {
+            pending->setParent(nullptr);
+            Q_EMIT pending->closed({});
+        }
         delete screen;
-        // Awaiting pushes are dropped with their pending routes: their screens are gone too.
     }
 }
 

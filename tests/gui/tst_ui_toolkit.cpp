@@ -172,6 +172,24 @@ private Q_SLOTS:
         QVERIFY(!probe.result->isValid());
     }
 
+    // A window closed with screens still pushed: their pushes end without a result, so nothing
+    // that awaits them is left suspended (and its coroutine frame held) for ever.
+    void navigatorDestroyedEndsWaitingPushes() {
+        PushProbe below;
+        PushProbe top;
+        {
+            gui::TestWindow window([] { return makeScreen(QStringLiteral("root")); });
+            below.run(window.navigator(), makeScreen(QStringLiteral("below")));
+            top.run(window.navigator(), makeScreen(QStringLiteral("top")));
+            gui::settle();
+        }
+        gui::settle();
+        QVERIFY(below.result.has_value());
+        QVERIFY(!below.result->isValid());
+        QVERIFY(top.result.has_value());
+        QVERIFY(!top.result->isValid());
+    }
+
     void confirmAnswers_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("expected");
