@@ -18,7 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The number itself: hex digits only; small values are exact.
     const QString text = fuzz::textOf(data, size);
     const std::optional<double> number = tronAnswers::hexToDouble(text);
-    FUZZ_CHECK(number.has_value() == (text.isEmpty() || crypto::isHexDigits(text)));
+    const bool hexDigits = text.isEmpty() || crypto::isHexDigits(text);
+    if (number)
+        FUZZ_CHECK(hexDigits && std::isfinite(*number));
+    else if (hexDigits) {
+        // Refused only past the largest double: more than 256 significant binary digits' worth.
+        qsizetype leadingZeros = 0;
+        while (leadingZeros < text.size() && text.at(leadingZeros) == QLatin1Char('0'))
+            ++leadingZeros;
+        FUZZ_CHECK(text.size() - leadingZeros > 256);
+    }
     if (number && text.size() <= 13)
         FUZZ_CHECK(*number == static_cast<double>(text.isEmpty() ? 0 : text.toULongLong(nullptr, 16)));
     return 0;

@@ -423,12 +423,13 @@ QCoro::Task<void> HomeScreen::loadWallet(bool silent) {
     render();
 }
 
-QCoro::Task<void> HomeScreen::checkUpdate() {
-    QPointer<HomeScreen> self = this;
-    co_await QCoro::sleepFor(std::chrono::milliseconds(g_updateCheckDelayMs));
-    if (!screenIsShown(self))
-        co_return;
-    co_await checkForUpdateAndOffer(this);
+void HomeScreen::checkUpdate() {
+    // A timer of the screen's own rather than a coroutine asleep: a screen closed, or a program
+    // ended, before the delay leaves nothing suspended (and never freed) behind it.
+    QTimer::singleShot(g_updateCheckDelayMs, this, [this] {
+        if (screenIsShown(QPointer<HomeScreen>(this)))
+            checkForUpdateAndOffer(this);
+    });
 }
 
 void HomeScreen::copyAddress() {

@@ -58,7 +58,7 @@ private:
 
     void startUp();
     QCoro::Task<void> loadWallet(bool silent = false);
-    QCoro::Task<void> checkUpdate();
+    void checkUpdate();
     void copyAddress();
     QCoro::Task<void> showQrDialog();
     QCoro::Task<void> showResetDialog();

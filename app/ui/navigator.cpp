@@ -2,6 +2,7 @@
 
 #include "app/ui/dialogs.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -18,9 +19,7 @@ Navigator::Navigator(RouteFactory rootRoute, QWidget* parent)
 
 Navigator::~Navigator() {
     // Every screen leaves the stack before any is deleted, so the awaiting push()es that end here
-    // find their screens gone and act no further. Each one must end: a coroutine never resumed
-    // keeps its frame, and its callers', for good. Its resumption is queued on the pending route,
-    // so the route is freed from the navigator and outlives it until push() deletes it.
+    // find their screens gone and act no further.
     QList<QWidget*> screens;
     while (count() > 0) {
         QWidget* screen = widget(count() - 1);
@@ -29,11 +28,20 @@ Navigator::~Navigator() {
     }
     for (QWidget* screen : screens) {
         Q_EMIT screenClosed(screen, {});
-        if (const QPointer<detail::PendingRoute> pending = m_pending.take(screen)) {
-            pending->setParent(nullptr);
+        if (const QPointer<detail::PendingRoute> pending = m_pending.take(screen))
             Q_EMIT pending->closed({});
-        }
         delete screen;
+    }
+    // Each push() must end: a coroutine never resumed keeps its frame, and its callers', for good.
+    // Its resumption is queued on its route, which would die with the navigator before the event
+    // loop delivered it (for routes closed just now, and for screens disposed a moment ago), so
+    // it is delivered here; push() then drops the route.
+    const QList<detail::PendingRoute*> routes =
+        findChildren<detail::PendingRoute*>(Qt::FindDirectChildrenOnly);
+    for (detail::PendingRoute* route : routes) {
+        route->setParent(nullptr);
+        QCoreApplication::sendPostedEvents(route, QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents(route, QEvent::DeferredDelete);
     }
 }
 
