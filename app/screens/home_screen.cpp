@@ -356,7 +356,7 @@ void HomeScreen::showEvent(QShowEvent* event) {
 
 void HomeScreen::startUp() {
     ui::detach(loadWallet());
-    ui::detach(checkUpdate());
+    checkUpdate();
     m_refreshTimer->start();
 }
 
@@ -428,7 +428,7 @@ void HomeScreen::checkUpdate() {
     // ended, before the delay leaves nothing suspended (and never freed) behind it.
     QTimer::singleShot(g_updateCheckDelayMs, this, [this] {
         if (screenIsShown(QPointer<HomeScreen>(this)))
-            checkForUpdateAndOffer(this);
+            ui::detach(checkForUpdateAndOffer(this), "the update check");
     });
 }
 
