@@ -43,6 +43,9 @@ private:
 };
 
 #ifdef Q_OS_UNIX
+// Whether this system has the stand-ins below for a full disk and an unwritable settings folder.
+inline constexpr bool kStorageFaultsAvailable = true;
+
 // A full disk, as far as this process can tell, for the life of the object: files can still be
 // created and opened, but writing a single byte to any of them fails (EFBIG through the file-size
 // limit, which binds root too). SIGXFSZ, which would end the process, is ignored meanwhile.
@@ -65,6 +68,15 @@ public:
 private:
     rlimit m_saved{};
     void (*m_savedHandler)(int) = nullptr;
+};
+#else
+// No stand-ins on Windows yet (a file-size limit does not exist there): the tests that need one
+// skip, and the class only lets them compile.
+inline constexpr bool kStorageFaultsAvailable = false;
+class ScopedFullDisk {
+public:
+    ScopedFullDisk() {}
+    ~ScopedFullDisk() {}
 };
 #endif
 

@@ -281,6 +281,8 @@ private Q_SLOTS:
     // A full disk: saving keeps the dialog with what was typed and says why; deleting says why;
     // the stored list and the cards stay as they were.
     void writesThatFailAreShownAndChangeNothing() {
+        if (!kStorageFaultsAvailable)
+            QSKIP("no stand-in for a full disk or an unwritable folder on this system");
         SettingsStore::writeText(kKey, kThree);
         ContactsScreen* screen = open(false);
         GUI_CLICK(screen, kAdd);

@@ -443,6 +443,8 @@ private Q_SLOTS:
     // Leaving the wallet when the store cannot be written: the wallet is still there, so the home
     // screen stays and says why.
     void resetThatCannotBeStoredStays() {
+        if (!kStorageFaultsAvailable)
+            QSKIP("no stand-in for a full disk or an unwritable folder on this system");
         storeWallet();
         m_window.emplace([] { return new HomeScreen; });
         QPointer<HomeScreen> home = gui::currentScreen<HomeScreen>(*m_window);

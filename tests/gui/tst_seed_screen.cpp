@@ -375,6 +375,8 @@ private Q_SLOTS:
         const QString keyFile = QDir(m_keys.path()).filePath(QStringLiteral("sealed_storage.key"));
         std::optional<ScopedUnwritableSettings> unwritable;
         if (unwritableFolder) {
+            if (!kStorageFaultsAvailable)
+                QSKIP("no stand-in for an unwritable folder on this system");
             unwritable.emplace();
         } else {
 #ifdef Q_OS_WIN

@@ -105,6 +105,8 @@ private Q_SLOTS:
     // An unwritable store: no phrase is shown (it would belong to no stored wallet), the failure
     // is, and the screen still offers to create the wallet.
     void creatingOnAnUnwritableStoreShowsTheFailure() {
+        if (!kStorageFaultsAvailable)
+            QSKIP("no stand-in for a full disk or an unwritable folder on this system");
         gui::TestWindow window([] { return new TronWalletScreen; });
         auto* screen = gui::currentScreen<TronWalletScreen>(window);
         QTRY_VERIFY(gui::hasText(screen, QStringLiteral("У вас нет TRON-кошелька")));

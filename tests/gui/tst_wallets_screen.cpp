@@ -199,6 +199,8 @@ private Q_SLOTS:
     }
 
     void switchThatCannotBeStoredStays() {
+        if (!kStorageFaultsAvailable)
+            QSKIP("no stand-in for a full disk or an unwritable folder on this system");
         WalletService::saveWalletSync(kPhrase);
         WalletService::addWalletSync();
         WalletsScreen* screen = open();

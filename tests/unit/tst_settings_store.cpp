@@ -65,6 +65,8 @@ private slots:
     }
 
     void failedWriteLeavesEverythingAsItWas() {
+        if (!kStorageFaultsAvailable)
+            QSKIP("no stand-in for a full disk or an unwritable folder on this system");
         QFETCH(std::function<void()>, write);
         ScopedSettings settings;
         storeEarlierValues();
@@ -82,6 +84,8 @@ private slots:
     }
 
     void unwritableFolderIsReported() {
+        if (!kStorageFaultsAvailable)
+            QSKIP("no stand-in for a full disk or an unwritable folder on this system");
         ScopedUnwritableSettings settings;
         QVERIFY_THROWS_EXCEPTION(SettingsError, SettingsStore::writeText(u"wallet_address"_s, u"T1"_s));
         QVERIFY(!SettingsStore::contains(u"wallet_address"_s));

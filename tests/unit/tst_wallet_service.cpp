@@ -368,6 +368,8 @@ private slots:
     }
 
     void failedWritesKeepTheEarlierWallet() {
+        if (!kStorageFaultsAvailable)
+            QSKIP("no stand-in for a full disk or an unwritable folder on this system");
         QFETCH(std::function<void()>, change);
         WalletService::saveWalletSync(kAbandon);
         WalletService::addWalletSync();
@@ -386,6 +388,8 @@ private slots:
 
     // The first wallet on an unwritable store: nothing at all is stored, not even part of it.
     void failedFirstSaveStoresNothing() {
+        if (!kStorageFaultsAvailable)
+            QSKIP("no stand-in for a full disk or an unwritable folder on this system");
         ScopedUnwritableSettings unwritable;
         QVERIFY_THROWS_EXCEPTION(SettingsError, WalletService::saveWalletSync(kAbandon));
         QVERIFY(!WalletService::hasWalletSync());
