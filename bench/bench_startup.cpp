@@ -1,43 +1,79 @@
-// Start-up of vrnt_wallet against a bare Qt Widgets window (the floor): time from process start
-// to the first frame on screen, and peak resident memory once the window is up. Prints figures
-// only. Runs on the platform in QT_QPA_PLATFORM (offscreen when neither it nor DISPLAY is set).
-// The wallet measured is the optimised build users get (see bench/startup.cmake), not a Debug one.
+// Start-up of vrnt_wallet against a bare Qt Widgets window (the floor). The wallet opens a stored
+// wallet (written here into a temporary settings folder) against a devnet on a thread of this
+// process, so it goes splash → home screen as a user's does. Measured per start:
+//   first frame    process start to the first frame on screen
+//   peak RSS       the process's peak resident set (VmHWM) once the home screen has loaded and
+//                  sits idle (the floor: once its window has been up as long)
+//   home RSS       the resident set (VmRSS) at that moment
+// Offscreen and under a private X server (Xvfb), several starts each, medians reported. Prints
+// figures only. The wallet measured is the optimised build users get (see bench/startup.cmake).
 //
-//   bench_startup [--wallet PATH] [runs]     default 7 runs each, medians reported
+//   bench_startup [--wallet PATH] [--platform offscreen|xcb|both] [runs]   default both, 7 runs
+
+#include "app/platform/sealed_storage.h"
+#include "app/platform/settings_store.h"
+#include "app/services/wallet_service.h"
+#include "bench/devnet_thread.h"
+#include "bench/x_session.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace {
 
+const QString kPhrase =
+    QStringLiteral("legal winner thank year wave sausage worth useful legal winner thank yellow");
+// How long a program sits idle before its memory is read: the home screen's load has ended, and
+// so has its delayed update check.
+constexpr int kSettleMs = 1000;
+
 struct Sample {
     double firstFrameMs = 0;
     double peakRssMiB = 0;
+    double homeRssMiB = 0;
 };
 
-// VmHWM: the process's peak resident set so far.
-std::optional<double> peakRssMiB(qint64 pid) {
+std::optional<double> statusMiB(qint64 pid, const QByteArray& field) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return std::nullopt;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return std::nullopt;
 }
 
-std::optional<Sample> measure(const QString& program, const QProcessEnvironment& env) {
+void stop(QProcess& process) {
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
+// Waits until the program sits idle on its first screen; false when it never gets there.
+using WaitForIdle = std::function<bool()>;
+// Called just before a start: what to wait for after that start's first frame.
+using ArmIdleWait = std::function<WaitForIdle()>;
+
+// Starts the program, waits for its first frame and then for it to sit idle, and reads its memory.
+std::optional<Sample> measure(const QString& program, const QProcessEnvironment& env,
+                              const ArmIdleWait& arm) {
+    const WaitForIdle settled = arm();
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -49,22 +85,22 @@ std::optional<Sample> measure(const QString& program, const QProcessEnvironment&
         if (!process.waitForReadyRead(60000)) {
             std::fprintf(stderr, "bench_startup: %s drew no frame: %s\n", qUtf8Printable(program),
                          process.readAllStandardError().constData());
-            process.kill();
-            process.waitForFinished();
+            stop(process);
             return std::nullopt;
         }
         output += process.readAllStandardOutput();
     }
     Sample sample;
     sample.firstFrameMs = double(clock.nsecsElapsed()) / 1e6;
-    // Let start-up work queued behind the first frame (tray, notification script) settle.
-    QThread::msleep(500);
-    sample.peakRssMiB = peakRssMiB(process.processId()).value_or(0);
-    process.terminate();
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished();
+    if (!settled()) {
+        std::fprintf(stderr, "bench_startup: %s did not reach its idle screen: %s\n", qUtf8Printable(program),
+                     process.readAllStandardError().constData());
+        stop(process);
+        return std::nullopt;
     }
+    sample.peakRssMiB = statusMiB(process.processId(), "VmHWM").value_or(0);
+    sample.homeRssMiB = statusMiB(process.processId(), "VmRSS").value_or(0);
+    stop(process);
     return sample;
 }
 
@@ -73,11 +109,71 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+struct Subject {
+    const char* name;
+    QString program;
+    ArmIdleWait settled;
+    std::vector<Sample> samples;
+
+    std::vector<double> column(double Sample::*value) const {
+        std::vector<double> values;
+        for (const Sample& s : samples)
+            values.push_back(s.*value);
+        return values;
+    }
+    double medianOf(double Sample::*value) const { return median(column(value)); }
+    double spreadOf(double Sample::*value) const {
+        const std::vector<double> values = column(value);
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        return values.empty() ? 0 : *high - *low;
+    }
+};
+
+double ratio(double a, double b) {
+    return b > 0 ? a / b : 0;
+}
+
+// One platform: a warm-up start each (page cache), then `runs` starts alternating between them.
+bool runPlatform(const QString& platform, QProcessEnvironment env, std::vector<Subject>& subjects, int runs) {
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    for (Subject& subject : subjects) {
+        subject.samples.clear();
+        if (!measure(subject.program, env, subject.settled))
+            return false;
+    }
+    for (int run = 0; run < runs; ++run) {
+        for (Subject& subject : subjects) {
+            const auto sample = measure(subject.program, env, subject.settled);
+            if (!sample)
+                return false;
+            subject.samples.push_back(*sample);
+        }
+    }
+
+    std::printf("\nplatform %s, %d starts each (median ± half the range)\n", qUtf8Printable(platform), runs);
+    std::printf("%-24s %18s %18s %18s\n", "program", "first frame ms", "peak RSS MiB", "home RSS MiB");
+    for (const Subject& s : subjects) {
+        std::printf("%-24s %10.1f ± %5.1f %10.1f ± %5.1f %10.1f ± %5.1f\n", s.name,
+                    s.medianOf(&Sample::firstFrameMs), s.spreadOf(&Sample::firstFrameMs) / 2,
+                    s.medianOf(&Sample::peakRssMiB), s.spreadOf(&Sample::peakRssMiB) / 2,
+                    s.medianOf(&Sample::homeRssMiB), s.spreadOf(&Sample::homeRssMiB) / 2);
+    }
+    const Subject& wallet = subjects[0];
+    const Subject& floor = subjects[1];
+    std::printf("%-24s %12.2f x %15.2f x %15.2f x\n", "wallet / floor",
+                ratio(wallet.medianOf(&Sample::firstFrameMs), floor.medianOf(&Sample::firstFrameMs)),
+                ratio(wallet.medianOf(&Sample::peakRssMiB), floor.medianOf(&Sample::peakRssMiB)),
+                ratio(wallet.medianOf(&Sample::homeRssMiB), floor.medianOf(&Sample::homeRssMiB)));
+    std::fflush(stdout);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QString wallet = QStringLiteral(VRNT_WALLET_PROGRAM);
+    QString platforms = QStringLiteral("both");
     int runs = 7;
     QStringList arguments = QCoreApplication::arguments().mid(1);
     while (!arguments.isEmpty()) {
@@ -86,6 +182,8 @@ int main(int argc, char** argv) {
             wallet = arguments.takeFirst();
         else if (argument.startsWith(QLatin1String("--wallet=")))
             wallet = argument.mid(9);
+        else if (argument == QLatin1String("--platform") && !arguments.isEmpty())
+            platforms = arguments.takeFirst();
         else
             runs = std::max(1, argument.toInt());
     }
@@ -99,46 +197,94 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The program's per-user files, written here first: a stored wallet opens on the home screen.
     QTemporaryDir home;
+    const QString configHome = home.filePath(QStringLiteral("config"));
+    const QString dataHome = home.filePath(QStringLiteral("data"));
+    const QString appData = dataHome + QStringLiteral("/Varnet/VRNT Wallet");
+    QDir().mkpath(appData);
+    QDir().mkpath(configHome + QStringLiteral("/Varnet"));
+    SealedStorage::useKeyFileOnly(appData);
+    SettingsStore::useFile(configHome + QStringLiteral("/Varnet/VRNT Wallet.ini"));
+    WalletService::saveWalletSync(kPhrase);
+    const QString address = WalletService::getAddressSync().value_or(QString());
+
+    bench::DevnetThread devnet;
+    if (!devnet.started()) {
+        std::fprintf(stderr, "bench_startup: devnet did not start: %s\n", qUtf8Printable(devnet.error()));
+        return 1;
+    }
+    devnet.with([&](devnet::Devnet& net) { net.ledger().mint(address, 1000, QStringLiteral("admin_mint")); });
+    const auto requests = [&devnet](const QString& path) {
+        int n = 0;
+        devnet.with([&](devnet::Devnet& net) {
+            for (int i = 0; i < 3; ++i)
+                n += net.node(i).requestCount(path);
+        });
+        return n;
+    };
+
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) && !env.contains(QStringLiteral("DISPLAY")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false"));
     env.insert(QStringLiteral("VRNT_REPORT_FIRST_FRAME"), QStringLiteral("1"));
-    env.insert(QStringLiteral("VRNT_INSTANCE_NAME"), QStringLiteral("vrnt-bench"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("VRNT_INSTANCE_NAME"),
+               QStringLiteral("vrnt-bench-%1").arg(app.applicationPid()));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    // No Secret Service: the program opens the wallet with the key file written above.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=") + home.filePath("no-bus"));
+    env.insert(QStringLiteral("VRNT_NODES"), devnet.config().nodes.join(QLatin1Char(',')));
+    env.insert(QStringLiteral("VRNT_TRON_API"), devnet.config().tronApi);
+    env.insert(QStringLiteral("VRNT_UPDATE_URL"),
+               devnet.config().nodes.value(0) + QStringLiteral("/version"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
 
-    struct Subject {
-        const char* name;
-        QString program;
-        std::vector<double> ms;
-        std::vector<double> mib;
+    // The wallet is idle on its home screen once the load has asked for the reserve (its last step)
+    // and the delayed update check has asked for the version document.
+    const ArmIdleWait walletSettled = [&]() -> WaitForIdle {
+        const int reserves = requests(QStringLiteral("/reserve"));
+        const int versions = requests(QStringLiteral("/version"));
+        return [&requests, reserves, versions] {
+            QElapsedTimer waited;
+            waited.start();
+            while (requests(QStringLiteral("/reserve")) == reserves ||
+                   requests(QStringLiteral("/version")) == versions) {
+                if (waited.elapsed() > 30000)
+                    return false;
+                QThread::msleep(50);
+            }
+            QThread::msleep(kSettleMs);
+            return true;
+        };
     };
-    std::vector<Subject> subjects{{"vrnt_wallet", wallet, {}, {}},
-                                  {"floor (bare Qt window)", QStringLiteral(VRNT_FLOOR_PROGRAM), {}, {}}};
-    // One unmeasured start each warms the page cache, then the runs alternate.
-    for (Subject& subject : subjects)
-        measure(subject.program, env);
-    for (int run = 0; run < runs; ++run) {
-        for (Subject& subject : subjects) {
-            const auto sample = measure(subject.program, env);
-            if (!sample)
-                return 1;
-            subject.ms.push_back(sample->firstFrameMs);
-            subject.mib.push_back(sample->peakRssMiB);
-        }
-    }
+    const ArmIdleWait floorSettled = []() -> WaitForIdle {
+        return [] {
+            QThread::msleep(kSettleMs);
+            return true;
+        };
+    };
+    std::vector<Subject> subjects{
+        {"vrnt_wallet (home)", wallet, walletSettled, {}},
+        {"floor (bare Qt window)", QStringLiteral(VRNT_FLOOR_PROGRAM), floorSettled, {}}};
 
-    std::printf("start-up to first frame, %d runs, platform %s (medians)\n", runs,
-                qUtf8Printable(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"))));
-    std::printf("wallet: %s\n", qUtf8Printable(wallet));
-    std::printf("%-24s %12s %14s\n", "program", "first frame", "peak RSS");
-    for (const Subject& subject : subjects)
-        std::printf("%-24s %9.1f ms %10.1f MiB\n", subject.name, median(subject.ms), median(subject.mib));
-    const double floorMs = median(subjects[1].ms);
-    const double floorMib = median(subjects[1].mib);
-    std::printf("%-24s %10.2f x %12.2f x\n", "wallet / floor",
-                floorMs > 0 ? median(subjects[0].ms) / floorMs : 0,
-                floorMib > 0 ? median(subjects[0].mib) / floorMib : 0);
+    std::printf("start-up: %s against a bare Qt window\n", qUtf8Printable(wallet));
+    if (platforms == QLatin1String("offscreen") || platforms == QLatin1String("both")) {
+        env.remove(QStringLiteral("DISPLAY"));
+        if (!runPlatform(QStringLiteral("offscreen"), env, subjects, runs))
+            return 1;
+    }
+    if (platforms == QLatin1String("xcb") || platforms == QLatin1String("both")) {
+        bench::XSession x;
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() || !x.startX()) {
+            std::fprintf(stderr, "bench_startup: no Xvfb; the X11 figures are left out\n");
+            return platforms == QLatin1String("xcb") ? 1 : 0;
+        }
+        env.insert(QStringLiteral("DISPLAY"), x.display());
+        if (!runPlatform(QStringLiteral("xcb"), env, subjects, runs))
+            return 1;
+    }
     return 0;
 }
