@@ -17,6 +17,7 @@
 #include "app/ui/icons.h"
 #include "app/ui/message_bar.h"
 #include "app/ui/navigator.h"
+#include "app/ui/png_image.h"
 #include "app/ui/progress_circle.h"
 #include "app/ui/qr_view.h"
 #include "app/ui/refresh_scroll_area.h"
@@ -183,7 +184,7 @@ QWidget* HomeScreen::buildBalanceCard(QWidget* parent) {
     auto* logo = new QLabel(card);
     logo->setObjectName(QStringLiteral("logo"));
     logo->setAccessibleName(QStringLiteral("VRNT"));
-    const QPixmap pixmap(Assets::path(QStringLiteral("assets/vrnt.png")));
+    const QPixmap pixmap = ui::pngPixmap(Assets::path(QStringLiteral("assets/vrnt.png")));
     const qreal ratio = devicePixelRatioF();
     QPixmap scaled = pixmap.scaled(QSize(64, 64) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(ratio);
