@@ -1,5 +1,6 @@
-// The Secret Service side of SealedStorage on Linux. No Qt headers here: Qt's `signals` macro
-// breaks the GLib headers that libsecret includes.
+// The Secret Service side of SealedStorage on Linux, built as the plug-in data/keyring.so: libsecret
+// and the GLib object and I/O libraries it brings are mapped only once a sealed value is opened or
+// made. No Qt headers here: Qt's `signals` macro breaks the GLib headers that libsecret includes.
 #include "app/platform/sealed_storage_backend.h"
 
 #include <libsecret/secret.h>
@@ -84,3 +85,14 @@ KeyringAnswer storeDataKey(const std::string& secret) {
 }
 
 } // namespace sealed_storage_backend
+
+// The plug-in's entry points (data/keyring.so), called through platform/sealed_storage_keyring.cpp.
+extern "C" __attribute__((visibility("default"))) void
+vrnt_keyring_lookup(sealed_storage_backend::KeyringAnswer* answer) {
+    *answer = sealed_storage_backend::lookupDataKey();
+}
+
+extern "C" __attribute__((visibility("default"))) void
+vrnt_keyring_store(const std::string* secret, sealed_storage_backend::KeyringAnswer* answer) {
+    *answer = sealed_storage_backend::storeDataKey(*secret);
+}

@@ -1,6 +1,7 @@
+// The zbar side of the QR reader. On Linux it is the plug-in data/qr_reader.so (zbar brings the
+// video, JPEG and system libraries it was built with), loaded by widgets/qr_decode_plugin.cpp when
+// the first picture is read; the Windows module links it directly.
 #include "app/widgets/qr_decode.h"
-
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <memory>
@@ -19,12 +20,6 @@ struct ImageDeleter {
 };
 
 } // namespace
-
-QString payloadText(QByteArrayView bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
-}
 
 std::optional<QString> decodeFirstText(const QImage& image) {
     if (image.isNull())
