@@ -3,13 +3,15 @@
 #   tst_sealed_storage     the Secret Service and key-file store (Windows seals with DPAPI)
 #   tst_tray_notification  the Linux notification path (Windows goes through PowerShell)
 #   tst_devnet_control     the devnet's control server in-process; it runs natively only
+#   tst_on_demand_libraries  the Linux plug-ins loaded on first use (the Windows module has none)
 # The devnet tests steer devnets of a native `vrnt_devnet --control-port` (the program comes from a
 # Linux build folder: VRNT_DEVNET_PROGRAM), which the "devnet_control" fixture starts before them and
 # stops after them (tests/common/devnet_control.cmake).
 #
 # One wine prefix serves the whole run: the "win_prefix" fixture makes it (wineboot) before the
 # first test and stops its wineserver after the last.
-set(VRNT_WIN_LINUX_ONLY_TESTS tst_sealed_storage tst_tray_notification ${VRNT_IN_PROCESS_DEVNET_TESTS})
+set(VRNT_WIN_LINUX_ONLY_TESTS tst_sealed_storage tst_tray_notification tst_on_demand_libraries
+    ${VRNT_IN_PROCESS_DEVNET_TESTS})
 set(VRNT_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(VRNT_WINE_RUN ${CMAKE_CURRENT_LIST_DIR}/run_windows_test.sh)
 set(VRNT_DEVNET_PROGRAM "" CACHE FILEPATH
