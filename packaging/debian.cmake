@@ -53,10 +53,10 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${vrnt_deb_arch})
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What dpkg-shlibdeps cannot see: Qt's X11 platform plug-in, the faces the theme names, and the
-# Authenticode check of downloaded updates.
+# What dpkg-shlibdeps cannot see: Qt's X11 platform plug-in, the faces the theme names, the
+# Authenticode check of downloaded updates, and libcrypto, which the module opens on first use.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, fonts-noto-core, fonts-dejavu-core, fonts-material-design-icons-iconfont, osslsigncode")
+    "qt6-qpa-plugins, fonts-noto-core, fonts-dejavu-core, fonts-material-design-icons-iconfont, osslsigncode, libssl3")
 # Colour emoji in texts, WebP images for the scanner, a Secret Service for the data key (a 0600
 # key file otherwise).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
