@@ -17,6 +17,8 @@ target_compile_definitions(bench_startup PRIVATE
     VRNT_WALLET_PROGRAM="${VRNT_BENCH_WALLET}"
     VRNT_FLOOR_PROGRAM="$<TARGET_FILE:vrnt_floor_window>")
 add_dependencies(bench_startup vrnt_floor_window)
+# The X11 runs use bench/x_session.h (a private Xvfb).
+target_link_libraries(bench_startup PRIVATE Qt6::Test)
 if(VRNT_BENCH_WALLET STREQUAL "${VRNT_BIN_DIR}/vrnt_wallet")
     add_dependencies(bench_startup vrnt_wallet app)
 endif()
