@@ -36,9 +36,13 @@ QFunctionPointer resolve(const QString& fileName, const char* symbol, QString* p
         QLibrary library(path);
         // Qt keeps the plug-in's code in use (meta-objects, queued calls); it is never unloaded.
         library.setLoadHints(QLibrary::PreventUnloadHint);
+        if (!library.load()) {
+            failures << library.errorString();
+            continue;
+        }
         if (QFunctionPointer function = library.resolve(symbol))
             return function;
-        failures << library.errorString();
+        failures << path + QStringLiteral(": no entry point ") + QLatin1String(symbol);
     }
     *problem =
         QStringLiteral("plug-in %1 unavailable (%2)").arg(fileName, failures.join(QStringLiteral("; ")));
