@@ -3,6 +3,7 @@
 
 #include "app/platform/assets.h"
 #include "app/platform/config.h"
+#include "app/platform/log.h"
 #include "app/services/http_client.h"
 #include "app/services/update_service.h"
 #include "app/ui/theme.h"
@@ -21,8 +22,7 @@
 namespace {
 
 void report(const QString& line) {
-    std::fprintf(stderr, "vrnt_wallet: %s\n", qUtf8Printable(line));
-    std::fflush(stderr);
+    qCWarning(lcWallet).noquote() << line;
 }
 
 // A program started from a menu has no terminal: where a display exists, a start that cannot go
@@ -42,6 +42,7 @@ void showStartError(const QString& reason) {
 
 VRNT_MODULE_EXPORT int vrnt_module_entry(const engine::ModuleContext& context, QWidget** root) {
     *root = nullptr;
+    applog::writeToStandardError();
     if (context.abiVersion != engine::kModuleAbiVersion) {
         report(QStringLiteral("the application module does not fit this program (interface %1, module %2)")
                    .arg(context.abiVersion)

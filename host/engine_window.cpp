@@ -1,10 +1,9 @@
 #include "host/engine_window.h"
 
+#include "app/platform/log.h"
 #include "host/native_plugins.h"
 #include "host/ui_engine.h"
 #include "host/window_manager_facility.h"
-
-#include <cstdio>
 
 namespace host {
 
@@ -25,7 +24,7 @@ bool EngineWindow::AfterCreate() {
     QString error;
     auto engine = UiEngine::create(m_project, &error);
     if (!engine) {
-        std::fprintf(stderr, "vrnt_wallet: %s\n", qUtf8Printable(error));
+        qCWarning(lcWallet).noquote() << error;
         m_failureExitCode = 1;
         return false;
     }

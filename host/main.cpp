@@ -1,6 +1,7 @@
 // vrnt_wallet: prepares the process, opens the host window hidden with the application module's
 // view inside, shows it with the module's first frame and runs the event loop.
 
+#include "app/platform/log.h"
 #include "host/engine_project.h"
 #include "host/engine_window.h"
 #include "host/host_platform.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
+    applog::writeToStandardError();
     QApplication::setApplicationName(QStringLiteral("VRNT Wallet"));
     QApplication::setOrganizationName(QStringLiteral("Varnet"));
     QApplication::setDesktopFileName(QStringLiteral("vrnt-wallet"));
@@ -49,7 +51,7 @@ int main(int argc, char** argv) {
     if (!instance.claim()) {
         if (instance.handOver())
             return 0;
-        std::fprintf(stderr, "vrnt_wallet: the wallet is already running but did not answer\n");
+        qCWarning(lcWallet, "the wallet is already running but did not answer");
         return 1;
     }
 

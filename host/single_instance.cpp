@@ -1,12 +1,11 @@
 #include "host/single_instance.h"
+#include "app/platform/log.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalSocket>
 #include <QThread>
-
-#include <cstdio>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -79,8 +78,7 @@ bool SingleInstance::claim() {
     QLocalServer::removeServer(m_name);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server.listen(m_name)) {
-        std::fprintf(stderr, "vrnt_wallet: later starts cannot reach this window: %s\n",
-                     qUtf8Printable(m_server.errorString()));
+        qCWarning(lcWallet).noquote() << "later starts cannot reach this window:" << m_server.errorString();
     }
     return true;
 }
@@ -116,7 +114,7 @@ void SingleInstance::onNewConnection() {
                 return;
             const QByteArray request = socket->readLine();
             if (request == kShowRequest) {
-                emit activationRequested();
+                Q_EMIT activationRequested();
                 socket->write(kShownAnswer);
             }
             socket->disconnectFromServer();

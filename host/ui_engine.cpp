@@ -1,4 +1,5 @@
 #include "host/ui_engine.h"
+#include "app/platform/log.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,8 +12,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <cstdio>
-
 namespace host {
 
 namespace {
@@ -22,8 +21,7 @@ QString fromExecutableDirectory(const QString& path) {
 }
 
 void reportError(const QString& line) {
-    std::fprintf(stderr, "vrnt_wallet: %s\n", qUtf8Printable(line));
-    std::fflush(stderr);
+    qCWarning(lcWallet).noquote() << line;
 }
 
 } // namespace

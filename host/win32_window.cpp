@@ -35,7 +35,7 @@ bool Win32Window::Open(const QString& title, QPoint origin, QSize size) {
 bool Win32Window::Reveal() {
     const bool wasVisible = isVisible();
     showNormal();
-    emit revealed();
+    Q_EMIT revealed();
     return wasVisible;
 }
 
@@ -76,7 +76,7 @@ void Win32Window::end() {
     Close();
     if (m_quitOnDestroy)
         QCoreApplication::exit(0);
-    emit ended();
+    Q_EMIT ended();
 }
 
 void Win32Window::resizeEvent(QResizeEvent* event) {

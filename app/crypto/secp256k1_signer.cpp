@@ -1,4 +1,5 @@
 #include "app/crypto/secp256k1_signer.h"
+#include "app/platform/log.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -8,7 +9,6 @@
 #include <secp256k1_recovery.h>
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -92,7 +92,7 @@ secp256k1_context* createContext() {
     // Blinding against side channels; it changes no result.
     unsigned char seed[32];
     if (RAND_bytes(seed, sizeof seed) == 1 && secp256k1_context_randomize(ctx, seed) != 1)
-        std::fputs("secp256k1: context blinding failed; continuing without it\n", stderr);
+        qCWarning(lcWallet, "secp256k1: context blinding failed; continuing without it");
     OPENSSL_cleanse(seed, sizeof seed);
     return ctx;
 }

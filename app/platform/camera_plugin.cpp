@@ -1,11 +1,11 @@
 #include "app/platform/camera.h"
+#include "app/platform/log.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 
-#include <cstdio>
 #include <dlfcn.h>
 
 // The camera lives in the plug-in data/camera.so (platform/camera_multimedia.cpp), loaded on the
@@ -42,8 +42,8 @@ OpenCamera loadPlugin() {
         library->setLoadHints(QLibrary::PreventUnloadHint);
         if (auto open = reinterpret_cast<OpenCamera>(library->resolve("vrnt_camera_open")))
             return open;
-        std::fprintf(stderr, "vrnt_wallet: camera plug-in %s: %s\n", qUtf8Printable(path),
-                     qUtf8Printable(library->errorString()));
+        qCWarning(lcWallet).noquote()
+            << "camera plug-in" << path + QLatin1Char(':') << library->errorString();
         delete library;
     }
     return nullptr;

@@ -1,5 +1,6 @@
 #include "app/platform/sealed_storage.h"
 
+#include "app/platform/log.h"
 #include "app/platform/sealed_storage_backend.h"
 
 #include <QByteArray>
@@ -10,7 +11,6 @@
 #include <string>
 
 #ifndef Q_OS_WIN
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -150,8 +150,8 @@ void warnFallbackOnce(const std::string& reason) {
     if (warned)
         return;
     warned = true;
-    qWarning().noquote() << QStringLiteral("VRNT Wallet: no Secret Service (%1); the data key is kept in %2")
-                                .arg(QString::fromStdString(reason), keyFilePath());
+    qCWarning(lcWallet).noquote() << QStringLiteral("no Secret Service (%1); the data key is kept in %2")
+                                         .arg(QString::fromStdString(reason), keyFilePath());
 }
 
 // The key file's key, if the file exists. A file of the wrong size is an error, never replaced.

@@ -1,5 +1,6 @@
 #include "app/screens/splash_screen.h"
 
+#include "app/platform/log.h"
 #include "app/screens/screen_factory.h"
 #include "app/screens/screen_lifetime.h"
 #include "app/screens/seed_screen.h"
@@ -7,7 +8,6 @@
 #include "app/ui/detach.h"
 #include "app/ui/theme.h"
 
-#include <QDebug>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -210,7 +210,7 @@ QCoro::Task<void> SplashScreen::route() {
         hasWallet = co_await WalletService::hasWallet();
     } catch (const std::exception& error) {
         // Without an answer there is nowhere sound to go: the splash stays, still spinning.
-        qWarning().noquote() << "VRNT Wallet: cannot tell whether a wallet is stored:" << error.what();
+        qCWarning(lcWallet).noquote() << "cannot tell whether a wallet is stored:" << error.what();
         co_return;
     }
     if (!screenIsShown(self))

@@ -1,5 +1,6 @@
 #include "app/screens/update_flow.h"
 
+#include "app/platform/log.h"
 #include "app/screens/screen_lifetime.h"
 #include "app/ui/detach.h"
 #include "app/ui/message_bar.h"
@@ -7,7 +8,6 @@
 
 #include <QPointer>
 
-#include <cstdio>
 #include <optional>
 
 namespace {
@@ -56,14 +56,10 @@ QCoro::Task<bool> UpdateFlow::downloadAndInstall(QWidget* context, QString url,
 
 QCoro::Task<void> checkForUpdateAndOffer(QWidget* home) {
     QPointer<QWidget> self = home;
-    // Diagnostics for the developer only, straight to standard error whatever Qt's handler does.
-    const auto debugLine = [](const QString& line) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(line));
-        std::fflush(stderr);
-    };
-    debugLine(QStringLiteral("🔄 Проверка обновлений..."));
+    qCInfo(lcWallet).noquote() << QStringLiteral("🔄 Проверка обновлений...");
     const std::optional<UpdateOffer> offer = co_await UpdateService::checkForUpdate();
-    debugLine(QStringLiteral("🔄 Результат: ") + (offer ? offer->toString() : QStringLiteral("null")));
+    qCInfo(lcWallet).noquote() << QStringLiteral("🔄 Результат: ") +
+                                      (offer ? offer->toString() : QStringLiteral("null"));
     if (!offer || !screenIsShown(self))
         co_return;
     co_await UpdateFlow::showUpdateDialog(self, *offer);

@@ -1,5 +1,6 @@
 #include "app/screens/wallets_screen.h"
 
+#include "app/platform/log.h"
 #include "app/screens/screen_lifetime.h"
 #include "app/screens/wallets_screen/wallet_card.h"
 #include "app/services/api_service.h"
@@ -13,7 +14,6 @@
 #include "app/ui/title_bar.h"
 
 #include <QClipboard>
-#include <QDebug>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -162,7 +162,7 @@ QCoro::Task<void> WalletsScreen::reload() {
         co_await loadWallets();
     } catch (const std::exception& error) {
         // Without the list there is nothing to show; the spinner stays and refresh can retry.
-        qWarning().noquote() << "VRNT Wallet: cannot read the wallet list:" << error.what();
+        qCWarning(lcWallet).noquote() << "cannot read the wallet list:" << error.what();
     }
 }
 

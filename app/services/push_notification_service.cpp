@@ -1,9 +1,8 @@
 #include "app/services/push_notification_service.h"
 
 #include "app/platform/config.h"
+#include "app/platform/log.h"
 #include "app/services/http_client.h"
-
-#include <QDebug>
 
 namespace {
 
@@ -11,7 +10,7 @@ std::optional<QString> g_token;
 std::optional<QString> g_lastAddress;
 
 void debugLog(const QString& line) {
-    qInfo().noquote() << line;
+    qCInfo(lcWallet).noquote() << line;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "app/ui/detach.h"
 
-#include <QDebug>
+#include "app/platform/log.h"
 
 #include <typeinfo>
 
@@ -10,10 +10,10 @@ void reportEscaped(const char* work, std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& exception) {
-        qWarning().noquote() << "VRNT Wallet:" << work << "failed:" << typeid(exception).name() << '-'
-                             << QString::fromUtf8(exception.what());
+        qCWarning(lcWallet).noquote()
+            << work << "failed:" << typeid(exception).name() << '-' << QString::fromUtf8(exception.what());
     } catch (...) {
-        qWarning().noquote() << "VRNT Wallet:" << work << "failed with an exception of unknown type";
+        qCWarning(lcWallet).noquote() << work << "failed with an exception of unknown type";
     }
 }
 

@@ -106,7 +106,7 @@ UpdateDialog::UpdateDialog(const QWidget* from, const QString& current, const QS
     m_update = addButton(kUpdate, ui::colors::gold);
     connect(m_update, &QPushButton::clicked, this, [this] {
         if (!m_downloading)
-            emit updateRequested();
+            Q_EMIT updateRequested();
     });
     render();
 }

@@ -22,7 +22,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <cstdio>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -47,8 +46,7 @@ void registerShippedFonts(const QString& assetDirectory) {
 }
 
 void report(const char* line) {
-    std::fprintf(stderr, "vrnt_wallet: %s\n", line);
-    std::fflush(stderr);
+    qCWarning(lcWallet, "%s", line);
 }
 
 class Local final : public QObject, public engine::LocalNotifications {
@@ -229,6 +227,7 @@ Engine* fromHandle(VrntEngine* handle) {
 } // namespace
 
 VRNT_MODULE_EXPORT VrntEngine* vrnt_engine_create(const VrntEngineConfig* config) {
+    applog::writeToStandardError();
     if (!config || config->abiVersion != kVrntEngineAbiVersion) {
         report("the application module does not fit this program");
         return nullptr;
@@ -285,4 +284,5 @@ VRNT_MODULE_EXPORT void vrnt_engine_destroy(VrntEngine* engine) {
     delete fromHandle(engine);
 }
 
+#include "app/platform/log.h"
 #include "engine.moc"

@@ -109,7 +109,7 @@ TronSimulator::Answer TronSimulator::route(const QString& path, const QByteArray
 void TronSimulator::handle(const QHttpServerRequest& request, QHttpServerResponder&& responder) {
     const QString path = request.url().path();
     m_requests.append(TronRequest{path, request.value("Content-Type"), request.body()});
-    emit requestArrived(path);
+    Q_EMIT requestArrived(path);
 
     QPointer<QTcpSocket> socket = responder.socket();
     if (request.method() != QHttpServerRequest::Method::Post) {

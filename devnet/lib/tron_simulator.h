@@ -51,7 +51,7 @@ public:
     int requestCount(const QString& path = {}) const;
     void clearRequests() { m_requests.clear(); }
 
-signals:
+Q_SIGNALS:
     void requestArrived(const QString& path);
 
 private:

@@ -123,7 +123,7 @@ void VarnetNode::handle(const QHttpServerRequest& request, QHttpServerResponder&
     logged.headers = request.headers();
     logged.body = request.body();
     m_requests.append(logged);
-    emit requestArrived(path);
+    Q_EMIT requestArrived(path);
 
     QPointer<QTcpSocket> socket = responder.socket();
     if (m_strict && lacksBodyLength(request)) {

@@ -53,7 +53,7 @@ public:
     // (address, token) of every "/register_fcm_token" that was answered 200.
     const QList<QPair<QString, QString>>& registrations() const { return m_registrations; }
 
-signals:
+Q_SIGNALS:
     void requestArrived(const QString& path);
 
 private:

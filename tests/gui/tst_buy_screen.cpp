@@ -5,7 +5,7 @@
 #include "app/ui/qr_view.h"
 #include "app/ui/theme.h"
 #include "tests/common/devnet_fixture.h"
-#include "tests/common/gui_helpers.h"
+#include "tests/common/screen_test.h"
 #include "tests/common/test_env.h"
 
 #include <QAccessible>
@@ -30,13 +30,9 @@ const QString kInformation =
 
 } // namespace
 
-class TestBuyScreen : public QObject {
+class TestBuyScreen : public gui::ScreenTest {
     Q_OBJECT
 
-    QTemporaryDir m_keys;
-    std::unique_ptr<ScopedSettings> m_settings;
-    std::unique_ptr<DevnetFixture> m_devnet;
-    std::unique_ptr<ScopedConfig> m_config;
     QString m_deposit;
 
     devnet::TronChain& chain() { return m_devnet->net().tron()->chain(); }
@@ -52,8 +48,7 @@ class TestBuyScreen : public QObject {
     void useDeposit(const QString& address) {
         Config config = m_devnet->config();
         config.depositAddress = address;
-        m_config.reset(); // restore first, so the new one saves the original
-        m_config = std::make_unique<ScopedConfig>(config);
+        useConfig(config);
     }
 
     // The buy screen once its wallet check has ended (nullptr when it never ends).
@@ -79,20 +74,13 @@ class TestBuyScreen : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { SealedStorage::useKeyFileOnly(m_keys.path()); }
-
     void init() {
-        m_settings = std::make_unique<ScopedSettings>();
-        m_devnet = std::make_unique<DevnetFixture>();
+        setUp();
         m_deposit = TronWalletService::createWallet().address;
         useDeposit(m_deposit);
     }
 
-    void cleanup() {
-        m_config.reset();
-        m_devnet.reset();
-        m_settings.reset();
-    }
+    void cleanup() { tearDown(); }
 
     void converterFollowsTheInput_data() {
         QTest::addColumn<bool>("reversed");

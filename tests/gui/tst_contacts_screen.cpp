@@ -6,7 +6,7 @@
 #include "app/ui/elided_label.h"
 #include "app/ui/text_field.h"
 #include "app/ui/theme.h"
-#include "tests/common/gui_helpers.h"
+#include "tests/common/screen_test.h"
 #include "tests/common/test_env.h"
 
 #include <QApplication>
@@ -86,15 +86,12 @@ std::optional<QString> stored() {
 
 } // namespace
 
-class TestContactsScreen : public QObject {
+class TestContactsScreen : public gui::ScreenTest {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_settings.emplace(); }
-    void cleanup() {
-        m_window.reset();
-        m_settings.reset();
-    }
+    void init() { setUp(Network::Unchanged); }
+    void cleanup() { tearDown(); }
 
     void emptyBook_data() {
         QTest::addColumn<bool>("pick");
@@ -265,7 +262,7 @@ private Q_SLOTS:
         const QString address = u" Tpadded\u00A0address "_s;
         SettingsStore::writeText(kKey, u"[{\"id\":\"1\",\"name\":\"Alice\",\"address\":\"Tabc111\"},"
                                        u"{\"id\":\"2\",\"name\":\"Bob\",\"address\":\"%1\"}]"_s.arg(address));
-        m_window.emplace([] { return new QWidget; });
+        openWindow([] { return new QWidget; });
         auto* screen = new ContactsScreen(/*pickMode=*/true);
         std::optional<QVariant> result;
         QCoro::connect(m_window->navigator()->push(screen), this,
@@ -344,13 +341,10 @@ private Q_SLOTS:
 
 private:
     ContactsScreen* open(bool pick) {
-        m_window.emplace([pick] { return new ContactsScreen(pick); });
+        openWindow([pick] { return new ContactsScreen(pick); });
         gui::settle();
         return gui::currentScreen<ContactsScreen>(*m_window);
     }
-
-    std::optional<ScopedSettings> m_settings;
-    std::optional<gui::TestWindow> m_window;
 };
 
 int main(int argc, char** argv) {

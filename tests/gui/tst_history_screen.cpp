@@ -10,7 +10,7 @@
 #include "app/ui/refresh_scroll_area.h"
 #include "app/ui/theme.h"
 #include "tests/common/devnet_fixture.h"
-#include "tests/common/gui_helpers.h"
+#include "tests/common/screen_test.h"
 #include "tests/common/test_env.h"
 
 #include <QDir>
@@ -104,7 +104,7 @@ void screenshot(const gui::TestWindow& w, const QString& name) {
 
 } // namespace
 
-class TestHistoryScreen : public QObject {
+class TestHistoryScreen : public gui::ScreenTest {
     Q_OBJECT
 
 private:
@@ -112,7 +112,7 @@ private:
 
     QString documents() const { return m_home.filePath(u"Documents"_s); }
 
-private slots:
+private Q_SLOTS:
     void initTestCase() {
         const QDateTime noonUtc(QDate(2025, 3, 5), QTime(12, 0), Qt::UTC);
         QVERIFY2(noonUtc.toLocalTime().time().hour() == 15, "run with TZ=MSK-3 (ctest sets it)");
@@ -125,14 +125,17 @@ private slots:
     }
 
     void init() {
+        setUp();
         QDir(documents()).removeRecursively();
         QFile::remove(documents());
         QVERIFY(QDir().mkpath(documents()));
     }
+    void cleanup() {
+        tearDown();
+    }
 
     void listChipsAndSearch() {
-        DevnetFixture fx;
-        ScopedConfig config(fx.config());
+        DevnetFixture& fx = *m_devnet;
         seedFour(fx.ledger());
         gui::TestWindow w([] { return new HistoryScreen(me); });
         QWidget* screen = w.current();
@@ -191,8 +194,7 @@ private slots:
     }
 
     void emptyStates() {
-        DevnetFixture fx;
-        ScopedConfig config(fx.config());
+        DevnetFixture& fx = *m_devnet;
         gui::TestWindow w([] { return new HistoryScreen(me); });
         QWidget* screen = w.current();
         QTRY_VERIFY(gui::hasText(screen, u"Найдено: 0"_s));
@@ -203,8 +205,7 @@ private slots:
     }
 
     void failedFetchShowsNoTransactions() {
-        DevnetFixture fx;
-        ScopedConfig config(fx.config());
+        DevnetFixture& fx = *m_devnet;
         fx.setAllFaults(devnet::Fault::down());
         gui::TestWindow w([] { return new HistoryScreen(me); });
         QTRY_VERIFY(gui::hasText(w.current(), u"Транзакций пока нет"_s));
@@ -214,8 +215,7 @@ private slots:
     // A transfer to the same address in other letter case: incoming for the chips, outgoing on
     // its card. Odd records (no amount, amount as text, unparsable date) are shown, as 0.
     void caseAndOddRecords() {
-        DevnetFixture fx;
-        ScopedConfig config(fx.config());
+        DevnetFixture& fx = *m_devnet;
         const QString upper = me.toUpper();
         serveTransactions(
             fx, QJsonArray{
@@ -249,8 +249,7 @@ private slots:
     // Texts of any length and shape from the node: type, sender and date are cut to fit, never
     // read as markup, and the amount of every card stays whole and inside the card.
     void hostileRecordTextsStayInTheirPlace() {
-        DevnetFixture fx;
-        ScopedConfig config(fx.config());
+        DevnetFixture& fx = *m_devnet;
         const QString markup =
             u"<b>bold</b><img src=http://127.0.0.1:9/x.png><a href=\"http://x\">link</a>"_s;
         serveTransactions(fx, QJsonArray{
@@ -284,8 +283,7 @@ private slots:
     }
 
     void chartTab() {
-        DevnetFixture fx;
-        ScopedConfig config(fx.config());
+        DevnetFixture& fx = *m_devnet;
         seedFour(fx.ledger());
         gui::TestWindow w([] { return new HistoryScreen(me); });
         QWidget* screen = w.current();
@@ -321,8 +319,7 @@ private slots:
     }
 
     void refreshAndPull() {
-        DevnetFixture fx;
-        ScopedConfig config(fx.config());
+        DevnetFixture& fx = *m_devnet;
         seedFour(fx.ledger());
         gui::TestWindow w([] { return new HistoryScreen(me); });
         QWidget* screen = w.current();
@@ -357,8 +354,7 @@ private slots:
     // its end, so opening it never builds thousands of cards at once; a new list starts again from
     // its first batch.
     void longHistoryGrowsAsScrolled() {
-        DevnetFixture fx;
-        ScopedConfig config(fx.config());
+        DevnetFixture& fx = *m_devnet;
         QJsonArray records;
         for (int i = 0; i < 150; ++i)
             records.append(QJsonObject{{u"type"_s, u"transfer"_s},
@@ -395,8 +391,7 @@ private slots:
 
     void exportFlow() {
         SKIP_ON_WINDOWS();
-        DevnetFixture fx;
-        ScopedConfig config(fx.config());
+        DevnetFixture& fx = *m_devnet;
         seedFour(fx.ledger());
         gui::TestWindow w([] { return new HistoryScreen(me); });
         QWidget* screen = w.current();
@@ -434,8 +429,7 @@ private slots:
 
     void exportWithoutRecords() {
         SKIP_ON_WINDOWS();
-        DevnetFixture fx;
-        ScopedConfig config(fx.config());
+        DevnetFixture& fx = *m_devnet;
         gui::TestWindow w([] { return new HistoryScreen(me); });
         QTRY_VERIFY(gui::hasText(w.current(), u"Транзакций пока нет"_s));
         GUI_CLICK(w.current(), u"Экспорт CSV"_s);
@@ -447,8 +441,7 @@ private slots:
 
     void exportIntoUnwritableDirectory() {
         SKIP_ON_WINDOWS();
-        DevnetFixture fx;
-        ScopedConfig config(fx.config());
+        DevnetFixture& fx = *m_devnet;
         seedFour(fx.ledger());
         // A file where the documents directory should be: nothing can be written under it.
         QVERIFY(QDir(documents()).removeRecursively());
@@ -467,8 +460,7 @@ private slots:
 
     // The fetch outlives the screen: its answer is dropped without harm.
     void closedWhileLoading() {
-        DevnetFixture fx;
-        ScopedConfig config(fx.config());
+        DevnetFixture& fx = *m_devnet;
         ScopedDeadlineScale fast(0.01);
         fx.setAllFaults(devnet::Fault::hang());
         {

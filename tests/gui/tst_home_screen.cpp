@@ -19,7 +19,7 @@
 #include "app/ui/root_view.h"
 #include "app/ui/theme.h"
 #include "tests/common/devnet_fixture.h"
-#include "tests/common/gui_helpers.h"
+#include "tests/common/screen_test.h"
 #include "tests/common/test_env.h"
 
 #include <QApplication>
@@ -73,31 +73,21 @@ devnet::Fault answerOn(const QString& path, const QByteArray& json) {
 
 } // namespace
 
-class TestHomeScreen : public QObject {
+class TestHomeScreen : public gui::ScreenTest {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY(m_keys.isValid());
-        SealedStorage::useKeyFileOnly(m_keys.path());
         HomeScreen::setUpdateCheckDelayMs(3600 * 1000); // the update check has tests of its own
     }
     void init() {
-        m_devnet.emplace();
-        m_config.emplace(m_devnet->config());
-        m_settings.emplace();
+        setUp();
         PushNotificationService::setLastAddress(std::nullopt);
     }
     void cleanup() {
-        m_window.reset();
-        // Loads of the closed screens may still be walking the node list; let them end before the
-        // configuration they read is swapped back.
-        QTRY_COMPARE(HttpClient::inFlight(), 0);
+        tearDown();
         HomeScreen::setRefreshIntervalMs(HomeScreen::kRefreshIntervalMs);
         SplashScreen::setRouteDelay(SplashScreen::kDefaultRouteDelay);
-        m_settings.reset();
-        m_config.reset();
-        m_devnet.reset();
     }
 
     void loadsWalletAndNetwork() {
@@ -446,7 +436,7 @@ private Q_SLOTS:
         if (!kStorageFaultsAvailable)
             QSKIP("no stand-in for a full disk or an unwritable folder on this system");
         storeWallet();
-        m_window.emplace([] { return new HomeScreen; });
+        openWindow([] { return new HomeScreen; });
         QPointer<HomeScreen> home = gui::currentScreen<HomeScreen>(*m_window);
         QTRY_VERIFY(!home->isLoading());
         GUI_CLICK(home, u"Выйти из кошелька"_s);
@@ -487,12 +477,6 @@ private:
             (void)QTest::qWaitFor([home] { return !home->isLoading(); }, 10000);
         return home;
     }
-
-    QTemporaryDir m_keys;
-    std::optional<DevnetFixture> m_devnet;
-    std::optional<ScopedConfig> m_config;
-    std::optional<ScopedSettings> m_settings;
-    std::optional<gui::TestWindow> m_window;
 };
 
 int main(int argc, char** argv) {

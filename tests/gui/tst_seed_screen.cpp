@@ -5,7 +5,7 @@
 #include "app/screens/seed_screen/word_field.h"
 #include "app/services/wallet_service.h"
 #include "app/ui/theme.h"
-#include "tests/common/gui_helpers.h"
+#include "tests/common/screen_test.h"
 #include "tests/common/test_env.h"
 
 #include <QAccessible>
@@ -37,13 +37,6 @@ QString fieldName(int number) {
 
 bool isHomeScreen(const QWidget* screen) {
     return screen && (screen->inherits("HomeScreen") || screen->objectName() == QLatin1String("homeScreen"));
-}
-
-Config unreachableNodes() {
-    Config config = Config::defaults();
-    config.nodes = {QStringLiteral("http://127.0.0.1:1"), QStringLiteral("http://127.0.0.1:1"),
-                    QStringLiteral("http://127.0.0.1:1")};
-    return config;
 }
 
 QList<QPushButton*> suggestionButtons(const WordField* field) {
@@ -84,29 +77,22 @@ QString storedMnemonic() {
 
 } // namespace
 
-class TestSeedScreen : public QObject {
+class TestSeedScreen : public gui::ScreenTest {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(m_keys.isValid());
-        SealedStorage::useKeyFileOnly(m_keys.path());
-    }
     void init() {
-        m_settings.emplace();
-        m_config.emplace(unreachableNodes());
-        m_window.emplace([] { return new SeedScreen; });
+        setUp(Network::Refused);
+        openWindow([] { return new SeedScreen; });
         QApplication::setActiveWindow(m_window->root());
         QVERIFY(QTest::qWaitForWindowActive(m_window->root()));
         m_screen = gui::currentScreen<SeedScreen>(*m_window);
         QVERIFY(m_screen);
     }
     void cleanup() {
-        m_window.reset();
-        m_config.reset();
-        m_settings.reset();
+        tearDown();
         Assets::setRoot(QStringLiteral(VRNT_SOURCE_DIR));
-        QFile::remove(QDir(m_keys.path()).filePath(QStringLiteral("sealed_storage.key")));
+        QFile::remove(QDir(keyFolder()).filePath(QStringLiteral("sealed_storage.key")));
     }
 
     void startsEmptyInCreateMode() {
@@ -372,7 +358,7 @@ private Q_SLOTS:
 
     void storingFailureIsShownAndCanBeRetried() {
         QFETCH(bool, unwritableFolder);
-        const QString keyFile = QDir(m_keys.path()).filePath(QStringLiteral("sealed_storage.key"));
+        const QString keyFile = QDir(keyFolder()).filePath(QStringLiteral("sealed_storage.key"));
         std::optional<ScopedUnwritableSettings> unwritable;
         if (unwritableFolder) {
             if (!kStorageFaultsAvailable)
@@ -420,7 +406,7 @@ private Q_SLOTS:
     void worksWithoutWordList() {
         QTemporaryDir noAssets;
         Assets::setRoot(noAssets.path());
-        m_window.emplace([] { return new SeedScreen; });
+        openWindow([] { return new SeedScreen; });
         auto* screen = gui::currentScreen<SeedScreen>(*m_window);
         QVERIFY(screen);
         QVERIFY(screen->wordList().isEmpty());
@@ -442,10 +428,6 @@ private Q_SLOTS:
     }
 
 private:
-    QTemporaryDir m_keys;
-    std::optional<ScopedSettings> m_settings;
-    std::optional<ScopedConfig> m_config;
-    std::optional<gui::TestWindow> m_window;
     SeedScreen* m_screen = nullptr;
 };
 

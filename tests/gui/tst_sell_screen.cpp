@@ -4,7 +4,7 @@
 #include "app/ui/text_field.h"
 #include "app/ui/theme.h"
 #include "tests/common/devnet_fixture.h"
-#include "tests/common/gui_helpers.h"
+#include "tests/common/screen_test.h"
 #include "tests/common/test_env.h"
 
 #include <QAccessible>
@@ -33,13 +33,8 @@ const QString kWrongPrefixTron = QStringLiteral("T1mmJjSMcEVPdma3oiEDah4MBPC3yQs
 
 } // namespace
 
-class TestSellScreen : public QObject {
+class TestSellScreen : public gui::ScreenTest {
     Q_OBJECT
-
-    QTemporaryDir m_keys;
-    std::unique_ptr<ScopedSettings> m_settings;
-    std::unique_ptr<DevnetFixture> m_devnet;
-    std::unique_ptr<ScopedConfig> m_config;
 
     devnet::TronChain& chain() { return m_devnet->net().tron()->chain(); }
 
@@ -71,19 +66,9 @@ class TestSellScreen : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { SealedStorage::useKeyFileOnly(m_keys.path()); }
+    void init() { setUp(); }
 
-    void init() {
-        m_settings = std::make_unique<ScopedSettings>();
-        m_devnet = std::make_unique<DevnetFixture>();
-        m_config = std::make_unique<ScopedConfig>(m_devnet->config());
-    }
-
-    void cleanup() {
-        m_config.reset();
-        m_devnet.reset();
-        m_settings.reset();
-    }
+    void cleanup() { tearDown(); }
 
     void previewFollowsTheAmount_data() {
         QTest::addColumn<QString>("input");

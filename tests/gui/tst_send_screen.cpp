@@ -13,7 +13,7 @@
 #include "app/ui/text_field.h"
 #include "app/ui/theme.h"
 #include "tests/common/devnet_fixture.h"
-#include "tests/common/gui_helpers.h"
+#include "tests/common/screen_test.h"
 #include "tests/common/test_env.h"
 
 #include <QAccessible>
@@ -85,31 +85,19 @@ std::optional<QString> noCameraText() {
 
 } // namespace
 
-class TestSendScreen : public QObject {
+class TestSendScreen : public gui::ScreenTest {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY(m_keys.isValid());
         QVERIFY(m_files.isValid());
-        SealedStorage::useKeyFileOnly(m_keys.path());
         HomeScreen::setUpdateCheckDelayMs(3600 * 1000); // the update check has tests of its own
     }
     void init() {
-        m_devnet.emplace();
-        m_config.emplace(m_devnet->config());
-        m_settings.emplace();
+        setUp();
         m_closed = false;
     }
-    void cleanup() {
-        m_window.reset();
-        // Loads of the closed screens may still be walking the node list; let them end before the
-        // configuration they read is swapped back.
-        QTRY_COMPARE(HttpClient::inFlight(), 0);
-        m_settings.reset();
-        m_config.reset();
-        m_devnet.reset();
-    }
+    void cleanup() { tearDown(); }
 
     void showsTheFormWithTheBalance() {
         SendScreen* screen = open(1234.5);
@@ -215,7 +203,7 @@ private Q_SLOTS:
         const QString sender = *WalletService::getAddressSync();
         const QString recipient = DevnetFixture::address(2);
         m_devnet->ledger().mint(sender, 100);
-        m_window.emplace([] { return new HomeScreen; });
+        openWindow([] { return new HomeScreen; });
         auto* home = gui::currentScreen<HomeScreen>(*m_window);
         QTRY_VERIFY(!home->isLoading());
         GUI_CLICK(home, kSend);
@@ -421,7 +409,7 @@ private:
     // The send screen opened on top of a stand-in home screen; m_closed tells when it closed.
     SendScreen* open(double balance) {
         m_devnet->ledger().mint(DevnetFixture::address(1), balance); // the ledger agrees with the screen
-        m_window.emplace([] { return new QWidget; });
+        openWindow([] { return new QWidget; });
         auto* screen = new SendScreen(DevnetFixture::address(1), balance);
         QCoro::connect(m_window->navigator()->push(screen), this,
                        [this](const QVariant&) { m_closed = true; });
@@ -447,12 +435,7 @@ private:
         return found;
     }
 
-    QTemporaryDir m_keys;
     QTemporaryDir m_files;
-    std::optional<DevnetFixture> m_devnet;
-    std::optional<ScopedConfig> m_config;
-    std::optional<ScopedSettings> m_settings;
-    std::optional<gui::TestWindow> m_window;
     bool m_closed = false;
 };
 

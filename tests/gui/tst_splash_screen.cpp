@@ -5,7 +5,7 @@
 #include "app/screens/splash_screen.h"
 #include "app/services/wallet_service.h"
 #include "app/ui/theme.h"
-#include "tests/common/gui_helpers.h"
+#include "tests/common/screen_test.h"
 #include "tests/common/test_env.h"
 
 #include <QApplication>
@@ -29,31 +29,20 @@ bool isHomeScreen(const QWidget* screen) {
     return screen && (screen->inherits("HomeScreen") || screen->objectName() == QLatin1String("homeScreen"));
 }
 
-// A node list nobody listens on, so a home screen shown by a test never reaches a real network.
-Config unreachableNodes() {
-    Config config = Config::defaults();
-    config.nodes = {QStringLiteral("http://127.0.0.1:1"), QStringLiteral("http://127.0.0.1:1"),
-                    QStringLiteral("http://127.0.0.1:1")};
-    return config;
-}
-
 } // namespace
 
-class TestSplashScreen : public QObject {
+class TestSplashScreen : public gui::ScreenTest {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(m_keys.isValid());
-        SealedStorage::useKeyFileOnly(m_keys.path());
-    }
     void init() {
-        m_settings.emplace();
+        // Nodes that refuse at once: the home screen a route ends on loads without waiting.
+        setUp(Network::Refused);
         SplashScreen::setRouteDelay(20ms);
     }
     void cleanup() {
+        tearDown();
         SplashScreen::setRouteDelay(SplashScreen::kDefaultRouteDelay);
-        m_settings.reset();
     }
 
     void routesByStoredWallet_data() {
@@ -79,7 +68,6 @@ private Q_SLOTS:
             SettingsStore::writeText(QStringLiteral("wallet_address"),
                                      WalletService::deriveAddress(kPhrase, 0));
 
-        ScopedConfig config(unreachableNodes());
         gui::TestWindow window(createSplashScreen);
         QVERIFY2(gui::currentScreen<SplashScreen>(window), "the splash screen is the first screen");
 
@@ -162,8 +150,6 @@ private Q_SLOTS:
     }
 
 private:
-    QTemporaryDir m_keys;
-    std::optional<ScopedSettings> m_settings;
 };
 
 int main(int argc, char** argv) {

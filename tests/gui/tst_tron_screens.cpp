@@ -4,7 +4,7 @@
 #include "app/screens/tron_wallet_screen.h"
 #include "app/services/tron_wallet_service.h"
 #include "tests/common/devnet_fixture.h"
-#include "tests/common/gui_helpers.h"
+#include "tests/common/screen_test.h"
 #include "tests/common/test_env.h"
 
 #include <QAccessible>
@@ -28,13 +28,8 @@ const QString kRecipient = QStringLiteral("TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t");
 
 } // namespace
 
-class TestTronScreens : public QObject {
+class TestTronScreens : public gui::ScreenTest {
     Q_OBJECT
-
-    QTemporaryDir m_keys;
-    std::unique_ptr<ScopedSettings> m_settings;
-    std::unique_ptr<DevnetFixture> m_devnet;
-    std::unique_ptr<ScopedConfig> m_config;
 
     devnet::TronChain& chain() { return m_devnet->net().tron()->chain(); }
 
@@ -48,19 +43,9 @@ class TestTronScreens : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { SealedStorage::useKeyFileOnly(m_keys.path()); }
+    void init() { setUp(); }
 
-    void init() {
-        m_settings = std::make_unique<ScopedSettings>();
-        m_devnet = std::make_unique<DevnetFixture>();
-        m_config = std::make_unique<ScopedConfig>(m_devnet->config());
-    }
-
-    void cleanup() {
-        m_config.reset();
-        m_devnet.reset();
-        m_settings.reset();
-    }
+    void cleanup() { tearDown(); }
 
     void creatingAWalletShowsThePhraseOnceAndThenTheWalletView() {
         gui::TestWindow window([] { return new TronWalletScreen; });

@@ -2,6 +2,7 @@
 // progress of a download, and the way back to the offer after a failure; the home screen's
 // check that opens it, with its two diagnostic lines; and the update document's texts shown as
 // plain text, never as markup.
+#include "app/platform/log.h"
 #include "app/screens/update_flow.h"
 #include "app/services/http_client.h"
 #include "app/services/update_service.h"
@@ -86,7 +87,7 @@ private:
 
 class TestUpdateDialog : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void cleanup();
     void offerViewCannotBeDismissedAndLaterCloses();
     void percentText_data();
@@ -234,6 +235,9 @@ void TestUpdateDialog::homeCheckOffersAndLogsTwice() {
     if (result.isEmpty())
         result = offerFor(setupUrl).toString();
 
+    // The program's own route for its debug log: straight to standard error, as a user running it
+    // from a terminal sees it.
+    applog::writeToStandardError();
     gui::TestWindow window(&emptyScreen);
     StderrCapture capture;
     auto task = checkForUpdateAndOffer(window.current());

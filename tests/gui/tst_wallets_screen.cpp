@@ -5,7 +5,7 @@
 #include "app/services/wallet_service.h"
 #include "app/ui/theme.h"
 #include "tests/common/devnet_fixture.h"
-#include "tests/common/gui_helpers.h"
+#include "tests/common/screen_test.h"
 #include "tests/common/test_env.h"
 
 #include <QApplication>
@@ -49,27 +49,16 @@ bool showsActiveMark(const WalletCard* card) {
 
 } // namespace
 
-class TestWalletsScreen : public QObject {
+class TestWalletsScreen : public gui::ScreenTest {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(m_keys.isValid());
-        SealedStorage::useKeyFileOnly(m_keys.path());
-    }
     void init() {
-        m_devnet.emplace();
-        m_config.emplace(m_devnet->config());
-        m_settings.emplace();
+        setUp();
         m_result.reset();
-        m_window.emplace(homeStandIn);
+        openWindow(homeStandIn);
     }
-    void cleanup() {
-        m_window.reset();
-        m_settings.reset();
-        m_config.reset();
-        m_devnet.reset();
-    }
+    void cleanup() { tearDown(); }
 
     void listsAddressesWithBalancesInOrder() {
         WalletService::saveWalletSync(kPhrase);
@@ -290,11 +279,6 @@ private:
         return screen;
     }
 
-    QTemporaryDir m_keys;
-    std::optional<DevnetFixture> m_devnet;
-    std::optional<ScopedConfig> m_config;
-    std::optional<ScopedSettings> m_settings;
-    std::optional<gui::TestWindow> m_window;
     std::optional<QVariant> m_result;
 };
 

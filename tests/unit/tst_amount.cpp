@@ -27,7 +27,7 @@ bool sameDouble(double a, double b) {
 class TestAmount : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void parseAmount_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<std::optional<double>>("value");

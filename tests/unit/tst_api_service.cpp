@@ -57,7 +57,7 @@ const QString kTron = QStringLiteral("TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t");
 class TestApiService : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void firstNodeDownEveryOperationAnsweredBySecond();
     void readingOperationSkipsHungNode();
     void allNodesUnreachable();

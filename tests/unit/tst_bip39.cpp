@@ -172,7 +172,7 @@ QByteArray readAll(const QString& path) {
 class TestBip39 : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void wordListAssetHasThePublishedHash() {
         const QByteArray asset = readAll(QStringLiteral(VRNT_SOURCE_DIR "/assets/bip39_en.txt"));
         QVERIFY2(!asset.isEmpty(), "assets/bip39_en.txt is missing or empty");

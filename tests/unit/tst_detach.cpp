@@ -48,8 +48,8 @@ private Q_SLOTS:
 
     void escapedExceptionsAreReported() {
         QFETCH(bool, atOnce);
-        const char* pattern = atOnce ? "VRNT Wallet: the check failed: .*logic_error.* - broken"
-                                     : "VRNT Wallet: the check failed: .*runtime_error.* - нет ответа";
+        const char* pattern = atOnce ? "^the check failed: .*logic_error.* - broken"
+                                     : "^the check failed: .*runtime_error.* - нет ответа";
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QString::fromUtf8(pattern)));
         if (atOnce)
             ui::detach(failAtOnce(), "the check");

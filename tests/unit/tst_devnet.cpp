@@ -62,7 +62,7 @@ const QString kTron = QStringLiteral("TJRabPrwbZy45sbavfcjinPJC18kjpRTv8");
 class TestDevnet : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void transferRules_data();
     void transferRules();
     void transactionsNewestFirstWithLimit();

@@ -107,7 +107,7 @@ QString under(const QJsonObject& net, const QString& path) {
 class TestDevnetControl : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     // The server throws on a status without a reason phrase, so Fault must know exactly its codes.
     void knownStatusesAreTheServers() {
         const QMetaEnum codes = QMetaEnum::fromType<QHttpServerResponder::StatusCode>();

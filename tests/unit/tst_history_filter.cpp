@@ -49,7 +49,7 @@ QList<int> indexesOf(const QList<QJsonObject>& shown, const QList<QJsonObject>& 
 class TestHistoryFilter : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() {
         const QDateTime noonUtc(QDate(2025, 3, 5), QTime(12, 0), Qt::UTC);
         QVERIFY2(noonUtc.toLocalTime().time().hour() == 15, "run with TZ=MSK-3 (ctest sets it)");

@@ -45,7 +45,7 @@ HttpRequest postTo(const QString& base, const QString& path, QByteArray body, QB
 class TestHttpClient : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void decodeBody_data();
     void decodeBody();
     void bodyTextOverTheWire_data();

@@ -61,7 +61,7 @@ private:
 class TestPushNotification : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void withoutTokenNothingIsSent();
     void registrationWalk_data();
     void registrationWalk();

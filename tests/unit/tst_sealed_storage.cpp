@@ -100,7 +100,7 @@ private:
         return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dataHome.isValid());
         if (!privateKeyringRun()) {

@@ -33,7 +33,7 @@ private:
         QVERIFY(!SettingsStore::contains(u"wallet_seed"_s));
     }
 
-private slots:
+private Q_SLOTS:
     void changeIsStoredWhole() {
         ScopedSettings settings;
         storeEarlierValues();

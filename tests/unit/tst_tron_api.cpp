@@ -38,7 +38,7 @@ private:
     std::unique_ptr<devnet::TronSimulator> m_sim;
     std::unique_ptr<ScopedConfig> m_config;
 
-private slots:
+private Q_SLOTS:
     void init() {
         m_sim = std::make_unique<devnet::TronSimulator>();
         m_sim->setStrict(true); // as a real node behind a proxy: a POST must give its length

@@ -53,7 +53,7 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { SealedStorage::useKeyFileOnly(m_keyDir.path()); }
     void cleanupTestCase() { SealedStorage::useKeyFileOnly({}); }
     void init() { m_settings = std::make_unique<ScopedSettings>(); }

@@ -57,7 +57,7 @@ QByteArray rfc6979Signature(const QByteArray& digest, const QByteArray& key) {
 class TestTronSigning : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void nonceCandidates() {
         const QJsonObject v = vectors().value(u"nonceCandidates"_s).toObject();
         const QByteArray digest = crypto::hexToBytes(v.value(u"digest"_s).toString());

@@ -50,7 +50,7 @@ QString refusal(const QJsonObject& answer) {
 class TestTronSimulator : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void buildsTransactionsWhoseIdIsTheHashOfTheRawData() {
         TronChain chain;
         chain.setTrxSun(kOwner, 10'000'000);

@@ -59,7 +59,7 @@ private:
         m_sim->chain().setUsdtUnits(kSender, usdtUnits);
     }
 
-private slots:
+private Q_SLOTS:
     void init() {
         m_sim = std::make_unique<devnet::TronSimulator>();
         m_sim->setStrict(true); // as a real node behind a proxy: a POST must give its length

@@ -105,7 +105,7 @@ Q_DECLARE_METATYPE(AfterCheck)
 
 class TestUpdateService : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void cleanup();
 

@@ -126,7 +126,7 @@ private:
             .arg(SettingsStore::readInt(u"wallet_count"_s).value_or(-1));
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_keyDir.isValid());
         // Never the user's Secret Service or data directory.

@@ -123,7 +123,7 @@ QStringList filesUnder(const QString& root) {
 
 class TestInstaller : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void init();
