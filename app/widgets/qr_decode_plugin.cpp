@@ -1,10 +1,9 @@
 // qr::decodeFirstText in the Linux module: the reader is the plug-in data/qr_reader.so
 // (widgets/qr_decode.cpp), loaded when the first picture is read, so the wallet's start maps none
 // of zbar's libraries. Without the plug-in no code is ever found, and standard error says why once.
+#include "app/platform/log.h"
 #include "app/platform/plugin_library.h"
 #include "app/widgets/qr_decode.h"
-
-#include <cstdio>
 
 namespace qr {
 
@@ -17,7 +16,7 @@ DecodeFirstText loadReader() {
     auto decode = reinterpret_cast<DecodeFirstText>(
         plugin_library::resolve(QStringLiteral("qr_reader.so"), "vrnt_qr_decode_first_text", &problem));
     if (!decode)
-        std::fprintf(stderr, "vrnt_wallet: QR codes cannot be read: %s\n", qUtf8Printable(problem));
+        qCWarning(lcWallet).noquote() << "QR codes cannot be read:" << problem;
     return decode;
 }
 
