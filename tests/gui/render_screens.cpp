@@ -4,6 +4,7 @@
 //     vrnt_render_screens OUT_DIR                 writes OUT_DIR/<screen>.png
 //     vrnt_render_screens OUT_DIR --compare REF   also counts, per screen, the pixels that differ
 //                                                 from REF/<screen>.png (exit code 1 when any do)
+//                                                 and marks them in red in OUT_DIR/<screen>.diff.png
 // Run it with QT_QPA_PLATFORM=offscreen. Screens are rendered after their loads have ended, with
 // fixed wallets and dates, so two runs on one machine give the same pixels.
 #include "app/platform/sealed_storage.h"
@@ -152,15 +153,34 @@ void renderScreens(Shots& shots, const Scene& scene) {
     shoot(
         shots, u"home_hidden_balance"_s, [] { return new HomeScreen; },
         [](gui::TestWindow& w) { gui::clickButton(w.current(), u"Скрыть баланс"_s); });
+    shoot(
+        shots, u"home_qr"_s, [] { return new HomeScreen; },
+        [](gui::TestWindow& w) { gui::clickButton(w.current(), u"Мой QR"_s); });
     shoot(shots, u"send"_s, [me] { return new SendScreen(me, 1234.5); });
+    shoot(
+        shots, u"send_field_errors"_s, [me] { return new SendScreen(me, 1234.5); },
+        [](gui::TestWindow& w) { gui::clickButton(w.current(), u"Отправить"_s); });
+    shoot(
+        shots, u"send_confirm"_s, [me] { return new SendScreen(me, 1234.5); },
+        [](gui::TestWindow& w) {
+            gui::typeInto(w.current(), u"Адрес получателя"_s, DevnetFixture::address(7));
+            gui::typeInto(w.current(), u"Сумма VRNT"_s, u"10"_s);
+            gui::clickButton(w.current(), u"Отправить"_s);
+        });
     shoot(shots, u"history_list"_s, [me] { return new HistoryScreen(me); });
     shoot(
         shots, u"history_chart"_s, [me] { return new HistoryScreen(me); },
         [](gui::TestWindow& w) { gui::clickButton(w.current(), u"График"_s); });
+    shoot(
+        shots, u"history_incoming"_s, [me] { return new HistoryScreen(me); },
+        [](gui::TestWindow& w) { gui::clickButton(w.current(), u"Входящие"_s); });
     shoot(shots, u"buy"_s, [] { return new BuyScreen; });
     shoot(shots, u"sell"_s, [me] { return new SellScreen(me, 1234.5); });
     shoot(shots, u"contacts"_s, [] { return new ContactsScreen(false); });
     shoot(shots, u"contacts_pick"_s, [] { return new ContactsScreen(true); });
+    shoot(
+        shots, u"contacts_add"_s, [] { return new ContactsScreen(false); },
+        [](gui::TestWindow& w) { gui::clickButton(w.current(), u"Добавить контакт"_s); });
     shoot(shots, u"wallets"_s, [] { return new WalletsScreen; });
     shoot(shots, u"tron_wallet"_s, [] { return new TronWalletScreen; });
     shoot(shots, u"tron_send"_s, [tron] { return new TronSendScreen(tron, 25); });
@@ -213,15 +233,21 @@ void renderDialogs(Shots& shots) {
 }
 
 // The number of pixels that differ between two images of one screen (all of them when the sizes do).
-qint64 differingPixels(const QImage& a, const QImage& b) {
+// `marked` gets `a` dimmed with the differing pixels in red, for finding them by eye.
+qint64 differingPixels(const QImage& a, const QImage& b, QImage* marked) {
     if (a.size() != b.size())
         return qint64(std::max(a.width(), b.width())) * std::max(a.height(), b.height());
+    *marked = a.copy();
     qint64 count = 0;
     for (int y = 0; y < a.height(); ++y) {
         const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x)
-            count += ra[x] != rb[x] ? 1 : 0;
+        auto* rm = reinterpret_cast<QRgb*>(marked->scanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const bool differs = ra[x] != rb[x];
+            count += differs ? 1 : 0;
+            rm[x] = differs ? qRgb(255, 0, 0) : qRgb(qRed(ra[x]) / 3, qGreen(ra[x]) / 3, qBlue(ra[x]) / 3);
+        }
     }
     return count;
 }
@@ -261,10 +287,14 @@ int main(int argc, char** argv) {
         }
         if (args.size() == 4) {
             const QImage reference(QDir(args.at(3)).filePath(name + ".png"_L1));
+            QImage marked;
             const qint64 differing =
-                reference.isNull() ? -1
-                                   : differingPixels(image, reference.convertToFormat(QImage::Format_ARGB32));
+                reference.isNull()
+                    ? -1
+                    : differingPixels(image, reference.convertToFormat(QImage::Format_ARGB32), &marked);
             same = same && differing == 0;
+            if (differing > 0 && !marked.isNull())
+                marked.save(out.filePath(name + ".diff.png"_L1));
             std::printf("%-22s %s\n", qPrintable(name),
                         differing < 0 ? "no reference"
                                       : qPrintable(QString::number(differing) + " pixels differ"_L1));
