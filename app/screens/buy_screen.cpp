@@ -41,13 +41,12 @@ constexpr int kQrSize = 220;
 const QString kNoDepositAddress =
     QStringLiteral("Адрес для покупки не настроен — покупка VRNT сейчас недоступна");
 
-QLabel* textLabel(const QString& text, QWidget* parent, int px, const QColor& color,
+QLabel* textLabel(const QString& text, QWidget* parent, int px, ui::TextRole role,
                   QFont::Weight weight = QFont::Normal) {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = ui::label(text, role, parent);
     label->setWordWrap(true);
     label->setFont(ui::textFont(px, weight));
     ui::preferEmojiFont(label, text);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ui::css(color)));
     return label;
 }
 
@@ -61,10 +60,9 @@ QWidget* instructionStep(const QString& number, const QString& text, QWidget* pa
     badge->setFixedSize(24, 24);
     badge->setAlignment(Qt::AlignCenter);
     badge->setFont(ui::textFont(12, QFont::Bold));
-    badge->setStyleSheet(QStringLiteral("color: #000000; background: %1; border-radius: 12px;")
-                             .arg(ui::css(ui::colors::gold)));
+    ui::setRole(badge, QStringLiteral("stepNumber"));
     layout->addWidget(badge, 0, Qt::AlignTop);
-    layout->addWidget(textLabel(text, row, 13, QColor(0xCC, 0xCC, 0xCC)), 1);
+    layout->addWidget(textLabel(text, row, 13, ui::TextRole::Soft), 1);
     return row;
 }
 
@@ -100,11 +98,11 @@ BuyScreen::BuyScreen(QWidget* parent)
         auto* rule = new QFrame(content);
         rule->setFixedHeight(1);
         rule->setObjectName(QStringLiteral("divider"));
-        rule->setStyleSheet(QStringLiteral("QFrame#divider { background: #2A2A2A; border: none; }"));
+        ui::setRole(rule, QStringLiteral("divider"));
         return rule;
     };
     dividerRow->addWidget(line(), 1);
-    auto* manual = textLabel(QStringLiteral("Или переведите вручную"), content, 13, ui::colors::grey);
+    auto* manual = textLabel(QStringLiteral("Или переведите вручную"), content, 13, ui::TextRole::Muted);
     manual->setWordWrap(false);
     dividerRow->addWidget(manual);
     dividerRow->addWidget(line(), 1);
@@ -114,16 +112,16 @@ BuyScreen::BuyScreen(QWidget* parent)
     column->addWidget(buildConverterCard());
     column->addWidget(buildDepositView());
 
-    auto* warning = new ui::Card(content, QColor(0x2A, 0x1F, 0x0A), QColor(0x5A, 0x45, 0x10), 1, 12);
+    auto* warning = new ui::Card(content, ui::colors::warningSurface, ui::colors::warningBorder, 1, 12);
     auto* warningRow = new QHBoxLayout(warning);
     warningRow->setContentsMargins(14, 12, 14, 12);
     warningRow->setSpacing(10);
-    warningRow->addWidget(ui::iconLabel(ui::Icon::Warning, QColor(0xFF, 0xA5, 0x00), 20, warning), 0,
+    warningRow->addWidget(ui::iconLabel(ui::Icon::Warning, ui::colors::warning, 20, warning), 0,
                           Qt::AlignTop);
     warningRow->addWidget(
         textLabel(QStringLiteral("Отправляйте только USDT в сети TRC-20. Другие токены и сети не "
                                  "поддерживаются."),
-                  warning, 13, QColor(0xFF, 0xA5, 0x00)),
+                  warning, 13, ui::TextRole::Warning),
         1);
     column->addWidget(warning);
     column->addStretch(1);
@@ -134,26 +132,26 @@ BuyScreen::BuyScreen(QWidget* parent)
 }
 
 QWidget* BuyScreen::buildAutomaticCard() {
-    auto* card = new ui::Card(this, ui::colors::surface, ui::colors::gold, 1, 16);
+    auto* card = new ui::Card(this, ui::colors::surface, ui::colors::accent, 1, 16);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(18, 16, 18, 18);
     column->setSpacing(10);
     auto* heading = new QHBoxLayout;
     // The emoji takes its own label: with the colour emoji face first, the spaces of the words after
     // it would be drawn in that face's much wider space.
-    QLabel* bolt = textLabel(QStringLiteral("⚡"), card, 16, ui::colors::gold);
+    QLabel* bolt = textLabel(QStringLiteral("⚡"), card, 16, ui::TextRole::Title);
     bolt->setAccessibleName(QStringLiteral("⚡ Купить автоматически"));
     heading->addWidget(bolt);
     QLabel* title =
-        textLabel(QStringLiteral("Купить автоматически"), card, 16, ui::colors::gold, QFont::Bold);
+        textLabel(QStringLiteral("Купить автоматически"), card, 16, ui::TextRole::Title, QFont::Bold);
     title->setWordWrap(false);
     heading->addWidget(title, 1);
-    m_balanceLabel = textLabel(QString(), card, 14, Qt::white, QFont::DemiBold);
+    m_balanceLabel = textLabel(QString(), card, 14, ui::TextRole::Body, QFont::DemiBold);
     m_balanceLabel->setWordWrap(false);
     heading->addWidget(m_balanceLabel);
     column->addLayout(heading);
     column->addWidget(textLabel(QStringLiteral("Списание с вашего TRON-кошелька в этом приложении"), card, 13,
-                                ui::colors::grey));
+                                ui::TextRole::Muted));
 
     const QString hint = QStringLiteral("Сумма USDT (мин. 10)");
     m_purchaseField = new ui::TextField(QString(), card);
@@ -173,10 +171,10 @@ QWidget* BuyScreen::buildInformationCard() {
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(10);
-    row->addWidget(ui::iconLabel(ui::Icon::Info, ui::colors::gold, 20, card), 0, Qt::AlignTop);
+    row->addWidget(ui::iconLabel(ui::Icon::Info, ui::colors::accent, 20, card), 0, Qt::AlignTop);
     row->addWidget(textLabel(QStringLiteral("Создайте TRON-кошелёк в приложении для автоматической покупки "
                                             "одним нажатием"),
-                             card, 13, QColor(0xCC, 0xCC, 0xCC)),
+                             card, 13, ui::TextRole::Soft),
                    1);
     return card;
 }
@@ -186,7 +184,8 @@ QWidget* BuyScreen::buildInstructionsCard() {
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(18, 16, 18, 16);
     column->setSpacing(12);
-    column->addWidget(textLabel(QStringLiteral("Как купить VRNT"), card, 16, Qt::white, QFont::Bold));
+    column->addWidget(
+        textLabel(QStringLiteral("Как купить VRNT"), card, 16, ui::TextRole::Body, QFont::Bold));
     column->addWidget(instructionStep(
         QStringLiteral("1"), QStringLiteral("Отправьте минимум 10 USDT (TRC-20) на адрес ниже"), card));
     column->addWidget(instructionStep(
@@ -202,10 +201,10 @@ QWidget* BuyScreen::buildConverterCard() {
     column->setContentsMargins(18, 12, 12, 16);
     column->setSpacing(10);
     auto* heading = new QHBoxLayout;
-    m_converterHeading = textLabel(QString(), card, 15, Qt::white, QFont::DemiBold);
+    m_converterHeading = textLabel(QString(), card, 15, ui::TextRole::Body, QFont::DemiBold);
     heading->addWidget(m_converterHeading, 1);
     QToolButton* swap =
-        ui::iconButton(ui::Icon::SwapVert, QStringLiteral("Сменить направление"), ui::colors::gold, card);
+        ui::iconButton(ui::Icon::SwapVert, QStringLiteral("Сменить направление"), ui::colors::accent, card);
     connect(swap, &QToolButton::clicked, this, &BuyScreen::swapDirection);
     heading->addWidget(swap);
     column->addLayout(heading);
@@ -222,14 +221,14 @@ QWidget* BuyScreen::buildConverterCard() {
     resultColumn->setContentsMargins(0, 0, 6, 0);
     resultColumn->setSpacing(6);
     auto* resultRow = new QHBoxLayout;
-    resultRow->addWidget(textLabel(QStringLiteral("Получите:"), m_resultRows, 14, ui::colors::grey));
+    resultRow->addWidget(textLabel(QStringLiteral("Получите:"), m_resultRows, 14, ui::TextRole::Muted));
     resultRow->addStretch(1);
-    m_resultLabel = textLabel(QString(), m_resultRows, 18, ui::colors::gold, QFont::Bold);
+    m_resultLabel = textLabel(QString(), m_resultRows, 18, ui::TextRole::Amount, QFont::Bold);
     m_resultLabel->setWordWrap(false);
     resultRow->addWidget(m_resultLabel);
     resultColumn->addLayout(resultRow);
     auto* rate =
-        textLabel(QStringLiteral("Курс: ") + exchange::rateText(), m_resultRows, 12, ui::colors::grey);
+        textLabel(QStringLiteral("Курс: ") + exchange::rateText(), m_resultRows, 12, ui::TextRole::Muted);
     rate->setAlignment(Qt::AlignCenter);
     resultColumn->addWidget(rate);
     column->addWidget(m_resultRows);
@@ -243,10 +242,10 @@ QWidget* BuyScreen::buildDepositView() {
     column->setSpacing(10);
     if (m_depositAddress.isEmpty()) {
         // Without a configured address there is nothing to pay to: say so instead of a code.
-        auto* notice = new ui::Card(view, QColor(0x3A, 0x1A, 0x1A), QColor(0x5A, 0x2A, 0x2A), 1, 12);
+        auto* notice = new ui::Card(view, ui::colors::errorBar, ui::colors::errorBorder, 1, 12);
         auto* row = new QHBoxLayout(notice);
         row->setContentsMargins(14, 12, 14, 12);
-        row->addWidget(textLabel(kNoDepositAddress, notice, 13, Qt::white), 1);
+        row->addWidget(textLabel(kNoDepositAddress, notice, 13, ui::TextRole::Body), 1);
         column->addWidget(notice);
         return view;
     }
@@ -255,7 +254,7 @@ QWidget* BuyScreen::buildDepositView() {
     qr->setAccessibleName(QStringLiteral("QR-код адреса ") + m_depositAddress);
     column->addWidget(qr, 0, Qt::AlignHCenter);
 
-    auto* caption = textLabel(QStringLiteral("USDT TRC-20 адрес"), view, 13, ui::colors::grey);
+    auto* caption = textLabel(QStringLiteral("USDT TRC-20 адрес"), view, 13, ui::TextRole::Muted);
     caption->setAlignment(Qt::AlignCenter);
     column->addWidget(caption);
     auto* box = new exchange::ClickableCard(view, [this] { copyAddress(); });
@@ -265,10 +264,10 @@ QWidget* BuyScreen::buildDepositView() {
     auto* address = new QLabel(m_depositAddress, box);
     address->setFont(ui::monoFont(12));
     address->setWordWrap(true);
-    address->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
+    ui::setRole(address, ui::TextRole::Body);
     address->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(address, 1);
-    QLabel* copyIcon = ui::iconLabel(ui::Icon::Copy, ui::colors::gold, 20, box);
+    QLabel* copyIcon = ui::iconLabel(ui::Icon::Copy, ui::colors::accent, 20, box);
     copyIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(copyIcon);
     column->addWidget(box);
@@ -349,8 +348,8 @@ QCoro::Task<bool> BuyScreen::confirmPurchase(double usdt) {
         QString::number(std::round(usdt * exchange::kVrntPerUsdt), 'f', 0) + QStringLiteral(" VRNT"), true));
     dialog->body()->addSpacing(6);
     dialog->body()->addWidget(exchange::irreversibleNote());
-    dialog->addAction(QStringLiteral("Отмена"), false, ui::colors::grey);
-    dialog->addAction(QStringLiteral("Купить"), true, ui::colors::gold);
+    dialog->addAction(QStringLiteral("Отмена"), false, ui::colors::textMuted);
+    dialog->addAction(QStringLiteral("Купить"), true, ui::colors::accent);
     const QVariant answer = co_await dialog->exec();
     co_return answer.isValid() && answer.toBool();
 }

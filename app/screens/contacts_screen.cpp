@@ -29,7 +29,7 @@
 
 namespace {
 
-const QColor kDeleteRed{0xFF, 0x44, 0x44};
+const QColor& kDeleteRed = ui::colors::danger;
 
 // The first character of the name in upper case; a name that begins with a surrogate pair keeps
 // the whole pair.
@@ -46,8 +46,6 @@ QLabel* avatar(const QString& name, QWidget* parent) {
     letter->setFixedSize(42, 42);
     letter->setAlignment(Qt::AlignCenter);
     letter->setFont(ui::textFont(18, QFont::Bold));
-    letter->setStyleSheet(QStringLiteral("QLabel#avatar { color: #D4AF37; background: rgba(212,175,55,40); "
-                                         "border: 1px solid #D4AF37; border-radius: 21px; }"));
     return letter;
 }
 
@@ -71,7 +69,7 @@ ContactsScreen::ContactsScreen(bool pickMode, QWidget* parent)
     const QString hint = QStringLiteral("Поиск по имени или адресу");
     m_search->setHint(hint);
     m_search->edit()->setAccessibleName(hint);
-    m_search->edit()->addAction(ui::Icons::icon(ui::Icon::Search, ui::colors::grey, 20),
+    m_search->edit()->addAction(ui::Icons::icon(ui::Icon::Search, ui::colors::textMuted, 20),
                                 QLineEdit::LeadingPosition);
     connect(m_search->edit(), &QLineEdit::textChanged, this, &ContactsScreen::filter);
     body->addWidget(m_search);
@@ -93,16 +91,15 @@ ContactsScreen::ContactsScreen(bool pickMode, QWidget* parent)
     m_empty->setObjectName(QStringLiteral("emptyText"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setFont(ui::textFont(15));
-    m_empty->setStyleSheet(QStringLiteral("color: #888888;"));
+    ui::setRole(m_empty, ui::TextRole::Muted);
     body->addWidget(m_empty, 1);
     layout->addLayout(body, 1);
 
     if (!m_pickMode) {
-        m_add = ui::iconButton(ui::Icon::PersonAdd, QStringLiteral("Добавить контакт"), Qt::black, this, 26);
+        m_add = ui::iconButton(ui::Icon::PersonAdd, QStringLiteral("Добавить контакт"), ui::colors::onAccent,
+                               this, 26);
         m_add->setFixedSize(56, 56);
-        m_add->setStyleSheet(QStringLiteral("QToolButton { background: #D4AF37; border-radius: 16px; }"
-                                            "QToolButton:hover { background: #E0BE4A; }"
-                                            "QToolButton:focus { border: 2px solid #FFFFFF; }"));
+        ui::setRole(m_add, QStringLiteral("floatingAction"));
         connect(m_add, &QToolButton::clicked, this, [this] { ui::detach(showEditDialog()); });
         m_add->raise();
     }
@@ -187,24 +184,24 @@ QWidget* ContactsScreen::buildCard(const Contact& contact, QWidget* parent) {
     auto* name = new ui::ElidedLabel(contact.name, card);
     name->setObjectName(QStringLiteral("contactName"));
     name->setFont(ui::textFont(15, QFont::DemiBold));
-    name->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
+    ui::setRole(name, ui::TextRole::Body);
     auto* address = new ui::ElidedLabel(contact.address, card);
     address->setObjectName(QStringLiteral("contactAddress"));
     address->setFont(ui::monoFont(11));
-    address->setStyleSheet(QStringLiteral("color: #888888; background: transparent;"));
+    ui::setRole(address, ui::TextRole::Muted);
     texts->addWidget(name);
     texts->addWidget(address);
     row->addLayout(texts, 1);
 
     if (m_pickMode) {
-        row->addWidget(ui::iconLabel(ui::Icon::ChevronRight, ui::colors::gold, 22, card));
+        row->addWidget(ui::iconLabel(ui::Icon::ChevronRight, ui::colors::accent, 22, card));
         static_cast<ClickableRow*>(card)->makeChildrenTransparent();
         return card;
     }
     QToolButton* copy =
-        ui::iconButton(ui::Icon::Copy, QStringLiteral("Копировать адрес"), ui::colors::grey, card, 20);
+        ui::iconButton(ui::Icon::Copy, QStringLiteral("Копировать адрес"), ui::colors::textMuted, card, 20);
     QToolButton* edit =
-        ui::iconButton(ui::Icon::Edit, QStringLiteral("Редактировать"), ui::colors::gold, card, 20);
+        ui::iconButton(ui::Icon::Edit, QStringLiteral("Редактировать"), ui::colors::accent, card, 20);
     QToolButton* remove = ui::iconButton(ui::Icon::Delete, QStringLiteral("Удалить"), kDeleteRed, card, 20);
     connect(copy, &QToolButton::clicked, this, [this, a = contact.address] { copyAddress(a); });
     connect(edit, &QToolButton::clicked, this, [this, contact] { ui::detach(showEditDialog(contact)); });
@@ -232,10 +229,10 @@ QCoro::Task<void> ContactsScreen::showEditDialog(std::optional<Contact> contact)
     }
     dialog->body()->addWidget(name);
     dialog->body()->addWidget(address);
-    dialog->addAction(QStringLiteral("Отмена"), false, ui::colors::grey);
+    dialog->addAction(QStringLiteral("Отмена"), false, ui::colors::textMuted);
     // "Сохранить" checks the fields first and keeps the dialog open when they fail, so it does not
     // close the dialog by itself the way an ordinary action does.
-    QPushButton* save = dialog->addAction(QStringLiteral("Сохранить"), true, ui::colors::gold);
+    QPushButton* save = dialog->addAction(QStringLiteral("Сохранить"), true, ui::colors::accent);
     QObject::disconnect(save, &QPushButton::clicked, dialog, nullptr);
     const std::optional<QString> id = contact ? std::optional<QString>(contact->id) : std::nullopt;
     connect(save, &QPushButton::clicked, dialog, [dialog, name, address, id] {

@@ -32,7 +32,7 @@
 
 namespace {
 
-const QColor kGrey(0x88, 0x88, 0x88);
+const QColor& kGrey = ui::colors::textMuted;
 
 // Cards made at a time: a few screens' worth. A long history would otherwise keep the UI thread
 // building thousands of cards in one go.
@@ -50,7 +50,6 @@ HistoryScreen::HistoryScreen(const QString& address, QWidget* parent)
     : QWidget(parent)
     , m_address(address) {
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("HistoryScreen { background: #0A0A0A; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -75,10 +74,7 @@ HistoryScreen::HistoryScreen(const QString& address, QWidget* parent)
         tab->setIconSize(QSize(20, 20));
         tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         tab->setFixedHeight(46);
-        tab->setStyleSheet(
-            QStringLiteral("QPushButton { color: #888888; background: transparent; border: none;"
-                           " border-bottom: 2px solid transparent; }"
-                           "QPushButton:checked { color: #D4AF37; border-bottom: 2px solid #D4AF37; }"));
+        ui::setRole(tab, QStringLiteral("tab"));
         connect(tab, &QPushButton::clicked, this, [this, i] {
             // A chart that is scrolled away loses its selection, as when it is created anew.
             if (m_tab != i)
@@ -94,7 +90,7 @@ HistoryScreen::HistoryScreen(const QString& address, QWidget* parent)
     m_body = new QStackedWidget(this);
     m_loadingPage = new QWidget(m_body);
     auto* loadingLayout = new QVBoxLayout(m_loadingPage);
-    loadingLayout->addWidget(new ui::ProgressCircle(36, 3, ui::colors::gold, m_loadingPage), 0,
+    loadingLayout->addWidget(new ui::ProgressCircle(36, 3, ui::colors::accent, m_loadingPage), 0,
                              Qt::AlignCenter);
     m_pages = new QStackedWidget(m_body);
     m_pages->addWidget(buildListTab());
@@ -118,7 +114,7 @@ QWidget* HistoryScreen::buildListTab() {
 
     m_found = new QLabel(tab);
     m_found->setFont(ui::textFont(12));
-    m_found->setStyleSheet(QStringLiteral("color: #888888; background: transparent;"));
+    ui::setRole(m_found, ui::TextRole::Muted);
     layout->addWidget(m_found);
 
     m_listStack = new QStackedWidget(tab);
@@ -144,11 +140,11 @@ QWidget* HistoryScreen::buildListTab() {
     m_emptyPage = new QWidget(m_listStack);
     auto* emptyLayout = new QVBoxLayout(m_emptyPage);
     emptyLayout->addStretch(1);
-    emptyLayout->addWidget(ui::iconLabel(ui::Icon::SearchOff, QColor(0x55, 0x55, 0x55), 48, m_emptyPage), 0,
+    emptyLayout->addWidget(ui::iconLabel(ui::Icon::SearchOff, ui::colors::textDim, 48, m_emptyPage), 0,
                            Qt::AlignHCenter);
     m_emptyText = new QLabel(m_emptyPage);
     m_emptyText->setFont(ui::textFont(15));
-    m_emptyText->setStyleSheet(QStringLiteral("color: #888888; background: transparent;"));
+    ui::setRole(m_emptyText, ui::TextRole::Muted);
     m_emptyText->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(m_emptyText);
     emptyLayout->addStretch(2);
@@ -163,8 +159,7 @@ QWidget* HistoryScreen::buildSearchField(QWidget* parent) {
     m_search->setPlaceholderText(QStringLiteral("Адрес, сумма, дата..."));
     m_search->setFont(ui::textFont(14));
     m_search->setMinimumHeight(46);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: #1A1A1A; color: #FFFFFF; border: none;"
-                                           " border-radius: 12px; padding: 0 4px; }"));
+    ui::setRole(m_search, QStringLiteral("search"));
     auto* row = new QHBoxLayout(m_search);
     row->setContentsMargins(12, 0, 6, 0);
     row->setSpacing(0);
@@ -192,13 +187,8 @@ QWidget* HistoryScreen::buildChips(QWidget* parent) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
     scroll->setFixedHeight(40);
-    scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; }"
-        "QScrollBar:horizontal { height: 4px; background: transparent; }"
-        "QScrollBar::handle:horizontal { background: #2A2A2A; border-radius: 2px; min-width: 24px; }"
-        "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"));
+    ui::setRole(scroll, QStringLiteral("chipRow"));
     auto* row = new QWidget(scroll);
-    row->setStyleSheet(QStringLiteral("background: transparent;"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
@@ -266,7 +256,7 @@ void HistoryScreen::render() {
     m_pages->setCurrentIndex(m_tab);
     for (int i = 0; i < m_tabs.size(); ++i) {
         m_tabs[i]->setChecked(i == m_tab);
-        m_tabs[i]->setIcon(ui::Icons::icon(kTabs[i].icon, i == m_tab ? ui::colors::gold : kGrey, 20));
+        m_tabs[i]->setIcon(ui::Icons::icon(kTabs[i].icon, i == m_tab ? ui::colors::accent : kGrey, 20));
     }
 
     m_clear->setVisible(!m_searchText.isEmpty());

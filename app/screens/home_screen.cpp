@@ -51,8 +51,7 @@ const QString kNoValue = QStringLiteral("—");
 const QString kNoConnection = QStringLiteral("Нет связи");
 const QString kMask = QStringLiteral("••••••");
 const QString kAddressCopied = QStringLiteral("Адрес скопирован");
-const QColor kCoverageGreen{0x44, 0xDD, 0x44};
-const QColor kLeaveRed{0xFF, 0x44, 0x44};
+const QColor kLeaveRed = ui::colors::danger;
 
 // A step of the load found a document without the value it needs.
 struct UnreadableDocument : std::exception {};
@@ -78,15 +77,8 @@ qint64 integerOf(const QJsonObject& document, const QString& key) {
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: #2A2A2A; border: none;"));
+    ui::setRole(line, QStringLiteral("divider"));
     return line;
-}
-
-QLabel* label(const QString& text, const QFont& font, const QString& colour, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour));
-    return l;
 }
 
 } // namespace
@@ -119,7 +111,7 @@ HomeScreen::HomeScreen(QWidget* parent)
     m_body = new QStackedWidget(this);
     auto* loadingPage = new QWidget(m_body);
     auto* loadingLayout = new QVBoxLayout(loadingPage);
-    loadingLayout->addWidget(new ui::ProgressCircle(36, 3, ui::colors::gold, loadingPage), 0,
+    loadingLayout->addWidget(new ui::ProgressCircle(36, 3, ui::colors::accent, loadingPage), 0,
                              Qt::AlignCenter);
     m_body->addWidget(loadingPage);
     m_body->addWidget(buildContent());
@@ -144,8 +136,8 @@ void HomeScreen::buildTitleBar() {
     auto* row = new QHBoxLayout(title);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto* name = label(QStringLiteral("Varnet"), ui::textFont(18, QFont::DemiBold, 1.2),
-                       QStringLiteral("#D4AF37"), title);
+    auto* name = ui::label(QStringLiteral("Varnet"), ui::TextRole::Title,
+                           ui::textFont(18, QFont::DemiBold, 1.2), title);
     name->setObjectName(QStringLiteral("titleText"));
     m_badge = new QLabel(title);
     m_badge->setObjectName(QStringLiteral("chainBadge"));
@@ -176,7 +168,7 @@ QWidget* HomeScreen::buildContent() {
 }
 
 QWidget* HomeScreen::buildBalanceCard(QWidget* parent) {
-    auto* card = new ui::Card(parent, QColor(0x16, 0x14, 0x0C), QColor(0x3A, 0x32, 0x14), 1, 20);
+    auto* card = new ui::Card(parent, ui::colors::featureSurface, ui::colors::featureBorder, 1, 20);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(20, 18, 20, 16);
     layout->setSpacing(8);
@@ -193,9 +185,9 @@ QWidget* HomeScreen::buildBalanceCard(QWidget* parent) {
     layout->addWidget(logo, 0, Qt::AlignHCenter);
 
     auto* heading = new QHBoxLayout;
-    heading->addWidget(label(QStringLiteral("Баланс"), ui::textFont(14), QStringLiteral("#888888"), card));
+    heading->addWidget(ui::label(QStringLiteral("Баланс"), ui::TextRole::Muted, ui::textFont(14), card));
     heading->addStretch(1);
-    m_eye = ui::iconButton(ui::Icon::Visibility, QString(), ui::colors::grey, card, 20);
+    m_eye = ui::iconButton(ui::Icon::Visibility, QString(), ui::colors::textMuted, card, 20);
     connect(m_eye, &QToolButton::clicked, this, [this] {
         m_balanceVisible = !m_balanceVisible;
         render();
@@ -205,27 +197,27 @@ QWidget* HomeScreen::buildBalanceCard(QWidget* parent) {
 
     auto* amount = new QHBoxLayout;
     amount->setSpacing(8);
-    m_balanceLabel = label(QString(), ui::textFont(34, QFont::Bold), QStringLiteral("#D4AF37"), card);
+    m_balanceLabel = ui::label(QString(), ui::TextRole::Amount, ui::textFont(34, QFont::Bold), card);
     m_balanceLabel->setObjectName(QStringLiteral("balanceValue"));
     m_balanceLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     amount->addWidget(m_balanceLabel, 0, Qt::AlignBaseline);
     amount->addWidget(
-        label(QStringLiteral("VRNT"), ui::textFont(16, QFont::Medium), QStringLiteral("#888888"), card), 0,
+        ui::label(QStringLiteral("VRNT"), ui::TextRole::Muted, ui::textFont(16, QFont::Medium), card), 0,
         Qt::AlignBaseline);
     amount->addStretch(1);
     layout->addLayout(amount);
 
     auto* addressLine =
-        new ClickableRow(QStringLiteral("Копировать адрес"), QColor(0x0A, 0x0A, 0x0A), 10, card);
+        new ClickableRow(QStringLiteral("Копировать адрес"), ui::colors::background, 10, card);
     auto* line = new QHBoxLayout(addressLine);
     line->setContentsMargins(12, 8, 12, 8);
     line->setSpacing(8);
-    line->addWidget(ui::iconLabel(ui::Icon::Wallet, ui::colors::grey, 18, addressLine));
-    m_addressLabel = label(QString(), ui::monoFont(13), QStringLiteral("#CCCCCC"), addressLine);
+    line->addWidget(ui::iconLabel(ui::Icon::Wallet, ui::colors::textMuted, 18, addressLine));
+    m_addressLabel = ui::label(QString(), ui::TextRole::Soft, ui::monoFont(13), addressLine);
     m_addressLabel->setObjectName(QStringLiteral("addressText"));
     line->addWidget(m_addressLabel);
     line->addStretch(1);
-    line->addWidget(ui::iconLabel(ui::Icon::Copy, ui::colors::gold, 18, addressLine));
+    line->addWidget(ui::iconLabel(ui::Icon::Copy, ui::colors::accent, 18, addressLine));
     addressLine->makeChildrenTransparent();
     connect(addressLine, &QAbstractButton::clicked, this, &HomeScreen::copyAddress);
     layout->addWidget(addressLine);
@@ -274,7 +266,7 @@ QWidget* HomeScreen::buildNetworkCard(QWidget* parent) {
     layout->setContentsMargins(18, 14, 18, 14);
     layout->setSpacing(2);
     layout->addWidget(
-        label(QStringLiteral("Сеть"), ui::textFont(16, QFont::DemiBold), QStringLiteral("#D4AF37"), card));
+        ui::label(QStringLiteral("Сеть"), ui::TextRole::Title, ui::textFont(16, QFont::DemiBold), card));
     layout->addSpacing(6);
     layout->addWidget(new home::InfoRow(QStringLiteral("Сеть"), QStringLiteral("Varnet"), card));
     layout->addWidget(new home::InfoRow(QStringLiteral("Токен"), QStringLiteral("VRNT"), card));
@@ -298,8 +290,8 @@ QWidget* HomeScreen::buildNetworkCard(QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(6);
-    row->addWidget(label(QStringLiteral("Обеспечение USDT"), ui::textFont(14), QStringLiteral("#888888"),
-                         m_coverageBlock));
+    row->addWidget(ui::label(QStringLiteral("Обеспечение USDT"), ui::TextRole::Muted, ui::textFont(14),
+                             m_coverageBlock));
     row->addStretch(1);
     m_coverageIcon = new ui::IconLabel(m_coverageBlock);
     m_coverageIcon->setObjectName(QStringLiteral("coverageIcon"));
@@ -319,9 +311,7 @@ void HomeScreen::render() {
     const bool varnet = m_chain == QLatin1String("Varnet");
     m_badge->setText(m_chain);
     m_badge->setAccessibleName(m_chain);
-    m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
-                               .arg(varnet ? QStringLiteral("#44FF44") : QStringLiteral("#FF4444"),
-                                    varnet ? QStringLiteral("#1A3A1A") : QStringLiteral("#3A1A1A")));
+    ui::setRole(m_badge, varnet ? ui::TextRole::Success : ui::TextRole::Error);
     ui::preferEmojiFont(m_badge, m_chain);
 
     m_body->setCurrentIndex(m_loading ? 0 : 1);
@@ -330,7 +320,7 @@ void HomeScreen::render() {
     const QString eyeName =
         m_balanceVisible ? QStringLiteral("Скрыть баланс") : QStringLiteral("Показать баланс");
     m_eye->setIcon(ui::Icons::icon(m_balanceVisible ? ui::Icon::Visibility : ui::Icon::VisibilityOff,
-                                   ui::colors::grey, 20));
+                                   ui::colors::textMuted, 20));
     m_eye->setToolTip(eyeName);
     m_eye->setAccessibleName(eyeName);
     m_addressLabel->setText(m_address ? WalletService::shortAddress(*m_address) : kNoValue);
@@ -340,12 +330,12 @@ void HomeScreen::render() {
     m_coverageBlock->setVisible(m_coveragePercent.has_value());
     if (m_coveragePercent) {
         const bool backed = m_fullyBacked.value_or(false);
-        const QString colour = backed ? ui::css(kCoverageGreen) : ui::css(ui::colors::gold);
+        const QString role = backed ? QStringLiteral("backed") : QStringLiteral("partial");
         m_coverageIcon->setIcon(backed ? ui::Icon::Verified : ui::Icon::Info);
         m_coverageIcon->setProperty("fullyBacked", backed);
-        m_coverageIcon->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour));
+        ui::setRole(m_coverageIcon, role);
         m_coverageText->setText(home::coverageText(*m_coveragePercent));
-        m_coverageText->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour));
+        ui::setRole(m_coverageText, role);
     }
 }
 
@@ -443,25 +433,24 @@ void HomeScreen::copyAddress() {
 QCoro::Task<void> HomeScreen::showQrDialog() {
     const QString address = m_address.value_or(QString());
     auto* dialog = new ui::Dialog(this, QStringLiteral("Мой адрес"));
-    dialog->setTitleColor(ui::colors::gold);
+    dialog->setTitleColor(ui::colors::accent);
     dialog->setTitleCentered(true);
 
     auto* frame = new QFrame(dialog->panel());
     frame->setObjectName(QStringLiteral("qrFrame"));
     frame->setFixedSize(224, 224);
-    frame->setStyleSheet(QStringLiteral("QFrame#qrFrame { background: #FFFFFF; border-radius: 16px; }"));
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(12, 12, 12, 12);
     frameLayout->addWidget(new ui::QrView(address, 200, frame));
     dialog->body()->addWidget(frame, 0, Qt::AlignHCenter);
 
     auto* chip =
-        new ClickableRow(QStringLiteral("Копировать адрес"), QColor(0x0A, 0x0A, 0x0A), 10, dialog->panel());
+        new ClickableRow(QStringLiteral("Копировать адрес"), ui::colors::background, 10, dialog->panel());
     auto* chipLayout = new QHBoxLayout(chip);
     chipLayout->setContentsMargins(10, 8, 10, 8);
     chipLayout->setSpacing(6);
-    chipLayout->addWidget(ui::iconLabel(ui::Icon::Copy, ui::colors::gold, 16, chip));
-    auto* full = label(address, ui::monoFont(10), QStringLiteral("#CCCCCC"), chip);
+    chipLayout->addWidget(ui::iconLabel(ui::Icon::Copy, ui::colors::accent, 16, chip));
+    auto* full = ui::label(address, ui::TextRole::Soft, ui::monoFont(10), chip);
     full->setObjectName(QStringLiteral("fullAddress"));
     full->setWordWrap(true);
     chipLayout->addWidget(full, 1);
@@ -472,7 +461,7 @@ QCoro::Task<void> HomeScreen::showQrDialog() {
         ui::showMessage(this, kAddressCopied);
     });
     dialog->body()->addWidget(chip);
-    dialog->addAction(QStringLiteral("Закрыть"), QVariant(), ui::colors::gold);
+    dialog->addAction(QStringLiteral("Закрыть"), QVariant(), ui::colors::accent);
     co_await dialog->exec();
 }
 

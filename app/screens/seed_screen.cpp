@@ -54,11 +54,11 @@ QWidget* header(QWidget* parent) {
     layout->setSpacing(2);
     auto* name = new QLabel(QStringLiteral("Varnet"), box);
     name->setFont(ui::textFont(28, QFont::Bold));
-    name->setStyleSheet(QStringLiteral("color: #D4AF37;"));
+    ui::setRole(name, ui::TextRole::Title);
     name->setAlignment(Qt::AlignCenter);
     auto* wallet = new QLabel(QStringLiteral("Wallet"), box);
     wallet->setFont(ui::textFont(16, QFont::Normal, 3));
-    wallet->setStyleSheet(QStringLiteral("color: #888888;"));
+    ui::setRole(wallet, ui::TextRole::Muted);
     wallet->setAlignment(Qt::AlignCenter);
     layout->addWidget(name);
     layout->addWidget(wallet);
@@ -69,16 +69,14 @@ QFrame* notice(QWidget* parent) {
     auto* box = new QFrame(parent);
     box->setObjectName(QStringLiteral("seedNotice"));
     box->setAccessibleName(kNotice);
-    box->setStyleSheet(QStringLiteral(
-        "QFrame#seedNotice { background: #1A1200; border: 1px solid #D4AF37; border-radius: 12px; }"));
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(10);
-    layout->addWidget(ui::iconLabel(ui::Icon::Warning, ui::colors::gold, 22, box), 0, Qt::AlignTop);
+    layout->addWidget(ui::iconLabel(ui::Icon::Warning, ui::colors::accent, 22, box), 0, Qt::AlignTop);
     auto* text = new QLabel(kNotice, box);
     text->setWordWrap(true);
     text->setFont(ui::textFont(13));
-    text->setStyleSheet(QStringLiteral("color: #D4AF37; background: transparent;"));
+    ui::setRole(text, ui::TextRole::Accent);
     layout->addWidget(text, 1);
     return box;
 }
@@ -96,12 +94,6 @@ SeedScreen::SeedScreen(QWidget* parent)
 
     auto* switchBox = new QFrame(this);
     switchBox->setObjectName(QStringLiteral("modeSwitch"));
-    switchBox->setStyleSheet(QStringLiteral(
-        "QFrame#modeSwitch { background: #1A1A1A; border-radius: 12px; }"
-        "QPushButton#modeTab { border: none; border-radius: 10px; background: transparent; color: #888888;"
-        " font-size: 14px; }"
-        "QPushButton#modeTab:checked { background: #D4AF37; color: #000000; font-weight: 600; }"
-        "QPushButton#modeTab:focus { text-decoration: underline; }"));
     auto* switchRow = new QHBoxLayout(switchBox);
     switchRow->setContentsMargins(4, 4, 4, 4);
     switchRow->setSpacing(4);
@@ -160,7 +152,7 @@ SeedScreen::SeedScreen(QWidget* parent)
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setFont(ui::textFont(13));
-    m_errorLabel->setStyleSheet(QStringLiteral("color: #FF4444;"));
+    ui::setRole(m_errorLabel, ui::TextRole::Error);
     column->addWidget(m_errorLabel);
 
     m_button = new ui::PrimaryButton(kGenerateLabel, this);

@@ -43,13 +43,6 @@ constexpr int kErrorMs = 3000;
 constexpr int kSuccessMs = 5000;
 constexpr qsizetype kTxIdShown = 12;
 
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(ui::textFont(13));
-    label->setStyleSheet(QStringLiteral("color: #888888; background: transparent;"));
-    return label;
-}
-
 // The parts of a node's answer the sale reads. Once "success" is true the sale has happened, so
 // nothing about the transaction ID may turn it into an error that invites a second sale: a short ID
 // is shown as it came, a missing one as "—". A failure whose "error" is of the wrong kind is a
@@ -102,20 +95,21 @@ SellScreen::SellScreen(const QString& address, double balance, QWidget* parent)
     auto* availableLayout = new QVBoxLayout(available);
     availableLayout->setContentsMargins(18, 14, 18, 14);
     availableLayout->setSpacing(4);
-    availableLayout->addWidget(caption(QStringLiteral("Доступно"), available));
+    availableLayout->addWidget(
+        ui::label(QStringLiteral("Доступно"), ui::TextRole::Muted, ui::textFont(13), available));
     auto* amount = new QLabel(WalletService::formatBalance(balance) + QStringLiteral(" VRNT"), available);
     amount->setFont(ui::textFont(24, QFont::Bold));
-    amount->setStyleSheet(QStringLiteral("color: #D4AF37; background: transparent;"));
+    ui::setRole(amount, ui::TextRole::Amount);
     availableLayout->addWidget(amount);
     column->addWidget(available);
 
     auto* rateRow = new QHBoxLayout;
     rateRow->setSpacing(8);
     rateRow->addStretch(1);
-    rateRow->addWidget(ui::iconLabel(ui::Icon::CurrencyExchange, ui::colors::gold, 18, content));
+    rateRow->addWidget(ui::iconLabel(ui::Icon::CurrencyExchange, ui::colors::accent, 18, content));
     auto* rate = new QLabel(exchange::rateText(), content);
     rate->setFont(ui::textFont(14));
-    rate->setStyleSheet(QStringLiteral("color: #CCCCCC; background: transparent;"));
+    ui::setRole(rate, ui::TextRole::Soft);
     rateRow->addWidget(rate);
     rateRow->addStretch(1);
     column->addLayout(rateRow);
@@ -131,12 +125,12 @@ SellScreen::SellScreen(const QString& address, double balance, QWidget* parent)
     m_previewLabel = new QLabel(content);
     m_previewLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_previewLabel->setFont(ui::textFont(15, QFont::DemiBold));
-    m_previewLabel->setStyleSheet(QStringLiteral("color: #D4AF37; background: transparent;"));
+    ui::setRole(m_previewLabel, ui::TextRole::Amount);
     column->addWidget(m_previewLabel);
 
     const QString tronLabel = QStringLiteral("TRON-адрес получателя");
     auto* tronCaptionRow = new QHBoxLayout;
-    tronCaptionRow->addWidget(caption(tronLabel, content));
+    tronCaptionRow->addWidget(ui::label(tronLabel, ui::TextRole::Muted, ui::textFont(13), content));
     tronCaptionRow->addStretch(1);
     m_addressLink = ui::textButton(QString(), content);
     connect(m_addressLink, &QPushButton::clicked, this, &SellScreen::toggleOwnAddress);
@@ -151,23 +145,23 @@ SellScreen::SellScreen(const QString& address, double balance, QWidget* parent)
     m_tronField->edit()->setStyleSheet(
         QStringLiteral("QLineEdit { font-family: '%1'; font-size: 12px; }").arg(ui::monoFont(12).family()));
     QToolButton* paste =
-        ui::iconButton(ui::Icon::Paste, QStringLiteral("Вставить"), ui::colors::gold, content, 20);
+        ui::iconButton(ui::Icon::Paste, QStringLiteral("Вставить"), ui::colors::accent, content, 20);
     connect(paste, &QToolButton::clicked, this, &SellScreen::pasteAddress);
     m_tronField->addSuffixWidget(paste);
     connect(m_tronField->edit(), &QLineEdit::textChanged, this, [this] { m_tronField->setError({}); });
     column->addWidget(m_tronField);
 
-    auto* warning = new ui::Card(content, QColor(0x2A, 0x1F, 0x0A), QColor(0x5A, 0x45, 0x10), 1, 12);
+    auto* warning = new ui::Card(content, ui::colors::warningSurface, ui::colors::warningBorder, 1, 12);
     auto* warningRow = new QHBoxLayout(warning);
     warningRow->setContentsMargins(14, 12, 14, 12);
     warningRow->setSpacing(10);
-    warningRow->addWidget(ui::iconLabel(ui::Icon::Warning, QColor(0xFF, 0xA5, 0x00), 20, warning), 0,
+    warningRow->addWidget(ui::iconLabel(ui::Icon::Warning, ui::colors::warning, 20, warning), 0,
                           Qt::AlignTop);
     auto* warningText = new QLabel(
         QStringLiteral("Убедитесь что TRON-адрес верный — транзакцию невозможно отменить."), warning);
     warningText->setWordWrap(true);
     warningText->setFont(ui::textFont(13));
-    warningText->setStyleSheet(QStringLiteral("color: #FFA500; background: transparent;"));
+    ui::setRole(warningText, ui::TextRole::Warning);
     warningRow->addWidget(warningText, 1);
     column->addWidget(warning);
     column->addStretch(1);
@@ -249,8 +243,8 @@ QCoro::Task<bool> SellScreen::confirmSale(double amount, double usdt, const QStr
                        tronAddress.left(6) + QStringLiteral("...") + tronAddress.right(6), false));
     dialog->body()->addSpacing(6);
     dialog->body()->addWidget(exchange::irreversibleNote());
-    dialog->addAction(QStringLiteral("Отмена"), false, ui::colors::grey);
-    dialog->addAction(QStringLiteral("Продать"), true, ui::colors::gold);
+    dialog->addAction(QStringLiteral("Отмена"), false, ui::colors::textMuted);
+    dialog->addAction(QStringLiteral("Продать"), true, ui::colors::accent);
     const QVariant answer = co_await dialog->exec();
     co_return answer.isValid() && answer.toBool();
 }

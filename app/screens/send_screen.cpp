@@ -31,11 +31,9 @@
 namespace {
 
 QToolButton* squareButton(ui::Icon icon, const QString& tooltip, QWidget* parent) {
-    QToolButton* button = ui::iconButton(icon, tooltip, ui::colors::gold, parent, 24);
+    QToolButton* button = ui::iconButton(icon, tooltip, ui::colors::accent, parent, 24);
     button->setFixedSize(48, 48);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: #1A1A1A; border: 1px solid #2A2A2A; "
-                                         "border-radius: 12px; } QToolButton:hover { background: #222222; } "
-                                         "QToolButton:focus { border-color: #D4AF37; }"));
+    ui::setRole(button, QStringLiteral("squareAction"));
     return button;
 }
 
@@ -84,11 +82,11 @@ QWidget* SendScreen::buildForm() {
     cardRow->setContentsMargins(16, 14, 16, 14);
     auto* available = new QLabel(QStringLiteral("Доступно"), card);
     available->setFont(ui::textFont(14));
-    available->setStyleSheet(QStringLiteral("color: #888888; background: transparent;"));
+    ui::setRole(available, ui::TextRole::Muted);
     auto* amount = new QLabel(WalletService::formatBalance(m_balance) + QStringLiteral(" VRNT"), card);
     amount->setObjectName(QStringLiteral("availableBalance"));
     amount->setFont(ui::textFont(16, QFont::DemiBold));
-    amount->setStyleSheet(QStringLiteral("color: #D4AF37; background: transparent;"));
+    ui::setRole(amount, ui::TextRole::Amount);
     cardRow->addWidget(available);
     cardRow->addStretch(1);
     cardRow->addWidget(amount);
@@ -120,7 +118,7 @@ QWidget* SendScreen::buildForm() {
 
     auto* hint = new QLabel(QStringLiteral("+ 1 VRNT газ за перевод"), content);
     hint->setFont(ui::textFont(13));
-    hint->setStyleSheet(QStringLiteral("color: #888888; background: transparent;"));
+    ui::setRole(hint, ui::TextRole::Muted);
     column->addWidget(hint);
     column->addStretch(1);
     scroll->setWidget(content);
@@ -241,12 +239,12 @@ QCoro::Task<bool> SendScreen::confirm(const QString& recipient, double amount) {
     dialog->body()->addWidget(ui::confirmRow(QStringLiteral("Газ"), QStringLiteral("1 VRNT"), false, panel));
     auto* line = new QFrame(panel);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: #2A2A2A; border: none;"));
+    ui::setRole(line, QStringLiteral("divider"));
     dialog->body()->addWidget(line);
     dialog->body()->addWidget(ui::confirmRow(QStringLiteral("Итого"),
                                              amountText(amount + 1) + QStringLiteral(" VRNT"), true, panel));
-    dialog->addAction(QStringLiteral("Отмена"), false, ui::colors::grey);
-    dialog->addAction(QStringLiteral("Отправить"), true, ui::colors::gold);
+    dialog->addAction(QStringLiteral("Отмена"), false, ui::colors::textMuted);
+    dialog->addAction(QStringLiteral("Отправить"), true, ui::colors::accent);
     const QVariant answer = co_await dialog->exec();
     co_return answer.typeId() == QMetaType::Bool&& answer.toBool();
 }

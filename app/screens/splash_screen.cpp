@@ -115,23 +115,23 @@ protected:
         qreal y = 0;
         const QRectF circle((columnWidth - kCircle) / 2, y, kCircle, kCircle);
         QRadialGradient gradient(circle.center(), kCircle * 0.5);
-        gradient.setColorAt(0, QColor(0x2A, 0x2A, 0x1A));
+        gradient.setColorAt(0, ui::colors::accentGlow);
         gradient.setColorAt(1, ui::colors::background);
         painter.setBrush(gradient);
-        painter.setPen(QPen(ui::colors::gold, 2));
+        painter.setPen(QPen(ui::colors::accent, 2));
         painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
-        painter.setPen(ui::colors::gold);
+        painter.setPen(ui::colors::accent);
         drawCentred(painter, circle, kProductName.left(1), initialFont());
         y += kCircle + kGapAfterCircle;
 
         drawCentred(painter, QRectF(0, y, columnWidth, nameHeight), kProductName, nameFont());
         y += nameHeight + kGapAfterName;
 
-        painter.setPen(ui::colors::grey);
+        painter.setPen(ui::colors::textMuted);
         drawCentred(painter, QRectF(0, y, columnWidth, walletHeight), kWallet, walletFont());
         y += walletHeight + kGapAfterWallet;
 
-        QPen arc(ui::colors::gold, kSpinnerLine);
+        QPen arc(ui::colors::accent, kSpinnerLine);
         arc.setCapStyle(Qt::RoundCap);
         painter.setPen(arc);
         painter.setBrush(Qt::NoBrush);

@@ -52,10 +52,10 @@ TronSendScreen::TronSendScreen(const QString& address, double balance, QWidget* 
     auto* availableLayout = new QVBoxLayout(available);
     availableLayout->setContentsMargins(18, 14, 18, 14);
     auto* caption = new QLabel(QStringLiteral("Доступно"), available);
-    caption->setStyleSheet(QStringLiteral("color: #888888;"));
+    ui::setRole(caption, ui::TextRole::Muted);
     auto* amount = new QLabel(QString::number(balance, 'f', 2) + QStringLiteral(" USDT"), available);
     amount->setFont(ui::textFont(22, QFont::Bold));
-    amount->setStyleSheet(QStringLiteral("color: #D4AF37;"));
+    ui::setRole(amount, ui::TextRole::Amount);
     availableLayout->addWidget(caption);
     availableLayout->addWidget(amount);
     column->addWidget(available);
@@ -70,7 +70,7 @@ TronSendScreen::TronSendScreen(const QString& address, double balance, QWidget* 
     column->addWidget(m_amount);
 
     auto* note = new QLabel(QStringLiteral("Газ оплачивается в TRX"), body);
-    note->setStyleSheet(QStringLiteral("color: #888888;"));
+    ui::setRole(note, ui::TextRole::Muted);
     note->setFont(ui::textFont(13));
     column->addWidget(note);
     column->addStretch(1);
@@ -122,10 +122,10 @@ QCoro::Task<bool> TronSendScreen::confirm(const QString& recipient, double amoun
         QStringLiteral("Транзакция будет отправлена в реальную сеть TRON и её невозможно отменить."));
     warning->setWordWrap(true);
     warning->setFont(ui::textFont(12));
-    warning->setStyleSheet(QStringLiteral("color: #888888;"));
+    ui::setRole(warning, ui::TextRole::Muted);
     dialog->body()->addWidget(warning);
-    dialog->addAction(QStringLiteral("Отмена"), false, ui::colors::grey);
-    dialog->addAction(QStringLiteral("Отправить"), true, ui::colors::gold);
+    dialog->addAction(QStringLiteral("Отмена"), false, ui::colors::textMuted);
+    dialog->addAction(QStringLiteral("Отправить"), true, ui::colors::accent);
     const QVariant answer = co_await dialog->exec();
     co_return answer.isValid() && answer.toBool();
 }

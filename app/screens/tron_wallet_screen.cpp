@@ -35,19 +35,18 @@
 
 namespace {
 
-QLabel* centred(const QString& text, QWidget* parent, int px, const QColor& color,
+QLabel* centred(const QString& text, QWidget* parent, int px, ui::TextRole role,
                 QFont::Weight weight = QFont::Normal) {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = ui::label(text, role, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setFont(ui::textFont(px, weight));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(color)));
     return label;
 }
 
 QPushButton* sideButton(const QString& text, ui::Icon icon, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
-    button->setIcon(ui::Icons::icon(icon, Qt::black, 20));
+    button->setIcon(ui::Icons::icon(icon, ui::colors::onAccent, 20));
     button->setObjectName(QStringLiteral("primary"));
     button->setCursor(Qt::PointingHandCursor);
     button->setAccessibleName(text);
@@ -72,7 +71,7 @@ TronWalletScreen::TronWalletScreen(QWidget* parent)
     m_createView = buildCreateWalletView();
     m_loadingView = new QWidget(m_body);
     auto* loadingLayout = new QVBoxLayout(m_loadingView);
-    loadingLayout->addWidget(new ui::ProgressCircle(36, 3, ui::colors::gold, m_loadingView), 0,
+    loadingLayout->addWidget(new ui::ProgressCircle(36, 3, ui::colors::accent, m_loadingView), 0,
                              Qt::AlignCenter);
     m_walletView = buildWalletView();
     m_body->addWidget(m_createView);
@@ -89,12 +88,12 @@ QWidget* TronWalletScreen::buildCreateWalletView() {
     column->setContentsMargins(32, 24, 32, 32);
     column->setSpacing(14);
     column->addStretch(1);
-    column->addWidget(ui::iconLabel(ui::Icon::Wallet, ui::colors::gold, 72, view), 0, Qt::AlignHCenter);
+    column->addWidget(ui::iconLabel(ui::Icon::Wallet, ui::colors::accent, 72, view), 0, Qt::AlignHCenter);
     column->addWidget(
-        centred(QStringLiteral("У вас нет TRON-кошелька"), view, 20, Qt::white, QFont::DemiBold));
+        centred(QStringLiteral("У вас нет TRON-кошелька"), view, 20, ui::TextRole::Body, QFont::DemiBold));
     column->addWidget(
         centred(QStringLiteral("Создайте кошелёк, чтобы принимать USDT (TRC-20)\nи покупать на них VRNT"),
-                view, 14, ui::colors::grey));
+                view, 14, ui::TextRole::Muted));
     column->addSpacing(16);
     auto* create = new ui::PrimaryButton(QStringLiteral("Создать TRON-кошелёк"), view);
     connect(create, &QPushButton::clicked, this, [this] { createWallet(); });
@@ -115,10 +114,11 @@ QWidget* TronWalletScreen::buildWalletView() {
     auto* balanceLayout = new QVBoxLayout(balance);
     balanceLayout->setContentsMargins(20, 18, 20, 18);
     balanceLayout->setSpacing(6);
-    balanceLayout->addWidget(centred(QStringLiteral("Баланс USDT (TRC-20)"), balance, 13, ui::colors::grey));
-    m_usdtLabel = centred(QString(), balance, 34, ui::colors::gold, QFont::Bold);
+    balanceLayout->addWidget(
+        centred(QStringLiteral("Баланс USDT (TRC-20)"), balance, 13, ui::TextRole::Muted));
+    m_usdtLabel = centred(QString(), balance, 34, ui::TextRole::Amount, QFont::Bold);
     balanceLayout->addWidget(m_usdtLabel);
-    m_trxLabel = centred(QString(), balance, 13, ui::colors::grey);
+    m_trxLabel = centred(QString(), balance, 13, ui::TextRole::Muted);
     balanceLayout->addWidget(m_trxLabel);
     column->addWidget(balance);
 
@@ -135,14 +135,14 @@ QWidget* TronWalletScreen::buildWalletView() {
     auto* qrFrame = new QWidget(content);
     qrFrame->setObjectName(QStringLiteral("qrFrame"));
     qrFrame->setAttribute(Qt::WA_StyledBackground);
-    qrFrame->setStyleSheet(QStringLiteral("QWidget#qrFrame { background: #FFFFFF; border-radius: 12px; }"));
+    ui::setRole(qrFrame, QStringLiteral("compact"));
     auto* qrLayout = new QVBoxLayout(qrFrame);
     qrLayout->setContentsMargins(12, 12, 12, 12);
     m_qr = new ui::QrView(QString(), 200, qrFrame);
     qrLayout->addWidget(m_qr);
     column->addWidget(qrFrame, 0, Qt::AlignHCenter);
 
-    column->addWidget(centred(QStringLiteral("Ваш TRON-адрес"), content, 13, ui::colors::grey));
+    column->addWidget(centred(QStringLiteral("Ваш TRON-адрес"), content, 13, ui::TextRole::Muted));
     auto* addressBox = new ClickableRow(QStringLiteral("Копировать адрес"), ui::colors::surface, 12, content,
                                         ui::colors::border);
     connect(addressBox, &ClickableRow::clicked, this, &TronWalletScreen::copyAddress);
@@ -150,24 +150,24 @@ QWidget* TronWalletScreen::buildWalletView() {
     addressRow->setContentsMargins(14, 12, 14, 12);
     m_addressLabel = new QLabel(addressBox);
     m_addressLabel->setFont(ui::monoFont(12));
-    m_addressLabel->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
+    ui::setRole(m_addressLabel, ui::TextRole::Body);
     m_addressLabel->setWordWrap(true);
     addressRow->addWidget(m_addressLabel, 1);
-    addressRow->addWidget(ui::iconLabel(ui::Icon::Copy, ui::colors::gold, 20, addressBox));
+    addressRow->addWidget(ui::iconLabel(ui::Icon::Copy, ui::colors::accent, 20, addressBox));
     addressBox->makeChildrenTransparent();
     column->addWidget(addressBox);
 
-    auto* info = new ui::Card(content, QColor(0x1A, 0x1A, 0x1A), QColor(0x2A, 0x2A, 0x2A), 1, 12);
+    auto* info = new ui::Card(content, ui::colors::surface, ui::colors::border, 1, 12);
     auto* infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(14, 12, 14, 12);
-    infoRow->addWidget(ui::iconLabel(ui::Icon::Info, ui::colors::gold, 20, info), 0, Qt::AlignTop);
+    infoRow->addWidget(ui::iconLabel(ui::Icon::Info, ui::colors::accent, 20, info), 0, Qt::AlignTop);
     auto* infoText =
         new QLabel(QStringLiteral("Пополните этот адрес USDT (TRC-20) с биржи или обменника, затем "
                                   "используйте раздел «Купить VRNT»."),
                    info);
     infoText->setWordWrap(true);
     infoText->setFont(ui::textFont(13));
-    infoText->setStyleSheet(QStringLiteral("color: #BBBBBB;"));
+    ui::setRole(infoText, ui::TextRole::Soft);
     infoRow->addWidget(infoText, 1);
     column->addWidget(info);
     column->addStretch(1);
@@ -278,7 +278,7 @@ QCoro::Task<void> TronWalletScreen::createWallet() {
 
 QCoro::Task<void> TronWalletScreen::showSeedPhraseDialog(const QString& phrase) {
     auto* dialog = new ui::Dialog(this, QStringLiteral("Сохраните сид-фразу"), /*dismissible=*/false);
-    dialog->setTitleColor(ui::colors::gold);
+    dialog->setTitleColor(ui::colors::accent);
     // Only the sign takes the colour emoji face; with it first for the whole text, its digits and
     // spaces would be drawn from the emoji font too.
     const QString warningText =
@@ -291,15 +291,15 @@ QCoro::Task<void> TronWalletScreen::showSeedPhraseDialog(const QString& phrase) 
     warning->setAccessibleName(QStringLiteral("⚠️ ") + warningText);
     warning->setWordWrap(true);
     warning->setFont(ui::textFont(13));
-    warning->setStyleSheet(QStringLiteral("color: #FFA500;"));
+    ui::setRole(warning, ui::TextRole::Warning);
     dialog->body()->addWidget(warning);
     dialog->body()->addWidget(new SeedPhraseView(phrase.split(QLatin1Char(' ')), dialog->panel()));
-    QPushButton* copy = dialog->addButton(QStringLiteral("Копировать"), ui::colors::grey);
+    QPushButton* copy = dialog->addButton(QStringLiteral("Копировать"), ui::colors::textMuted);
     connect(copy, &QPushButton::clicked, dialog, [dialog, phrase] {
         QApplication::clipboard()->setText(phrase);
         ui::showMessage(dialog, QStringLiteral("Сид-фраза скопирована"));
     });
-    dialog->addAction(QStringLiteral("Я сохранил"), true, ui::colors::gold);
+    dialog->addAction(QStringLiteral("Я сохранил"), true, ui::colors::accent);
     co_await dialog->exec();
 }
 

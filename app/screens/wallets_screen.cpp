@@ -37,8 +37,8 @@ class WalletsAddButton : public QPushButton {
 public:
     explicit WalletsAddButton(QWidget* parent)
         : QPushButton(parent)
-        , m_plus(ui::iconLabel(ui::Icon::Add, Qt::black, 22, this))
-        , m_spinner(new ui::ProgressCircle(18, 2, Qt::black, this))
+        , m_plus(ui::iconLabel(ui::Icon::Add, ui::colors::onAccent, 22, this))
+        , m_spinner(new ui::ProgressCircle(18, 2, ui::colors::onAccent, this))
         , m_label(new QLabel(kAddLabel, this)) {
         setObjectName(QStringLiteral("primary"));
         setCursor(Qt::PointingHandCursor);
@@ -46,7 +46,7 @@ public:
         setFixedHeight(ui::kButtonHeight);
         setAccessibleName(kAddLabel);
         m_label->setFont(ui::textFont(16, QFont::DemiBold));
-        m_label->setStyleSheet(QStringLiteral("color: #000000; background: transparent;"));
+        ui::setRole(m_label, ui::TextRole::OnAccent);
         for (QWidget* part : {static_cast<QWidget*>(m_plus), static_cast<QWidget*>(m_spinner),
                               static_cast<QWidget*>(m_label)})
             part->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -96,7 +96,7 @@ WalletsScreen::WalletsScreen(QWidget* parent)
 
     auto* loadingPage = new QWidget(m_body);
     auto* loadingLayout = new QVBoxLayout(loadingPage);
-    loadingLayout->addWidget(new ui::ProgressCircle(36, 3, ui::colors::gold, loadingPage), 0,
+    loadingLayout->addWidget(new ui::ProgressCircle(36, 3, ui::colors::accent, loadingPage), 0,
                              Qt::AlignCenter);
     m_body->addWidget(loadingPage);
 

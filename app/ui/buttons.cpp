@@ -7,7 +7,7 @@ namespace ui {
 
 PrimaryButton::PrimaryButton(const QString& text, QWidget* parent)
     : QPushButton(text, parent)
-    , m_spinner(new ProgressCircle(20, 2, Qt::black, this))
+    , m_spinner(new ProgressCircle(20, 2, colors::onAccent, this))
     , m_label(text) {
     setObjectName(QStringLiteral("primary"));
     setCursor(Qt::PointingHandCursor);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/theme.h"
+
 #include <QPushButton>
 
 namespace ui {
@@ -28,7 +30,6 @@ private:
 };
 
 // A flat text button in gold (or the given colour).
-QPushButton* textButton(const QString& text, QWidget* parent = nullptr,
-                        const QColor& color = QColor(0xD4, 0xAF, 0x37));
+QPushButton* textButton(const QString& text, QWidget* parent = nullptr, const QColor& color = colors::accent);
 
 } // namespace ui

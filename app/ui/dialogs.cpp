@@ -79,8 +79,6 @@ Dialog::Dialog(const QWidget* from, const QString& title, bool dismissible)
     setFocusPolicy(Qt::StrongFocus);
     m_panel->setObjectName(QStringLiteral("dialogPanel"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(
-        QStringLiteral("QWidget#dialogPanel { background: #1A1A1A; border-radius: 16px; }"));
     m_panel->setAccessibleName(title);
     m_panel->installEventFilter(this);
 
@@ -89,7 +87,7 @@ Dialog::Dialog(const QWidget* from, const QString& title, bool dismissible)
     layout->setSpacing(14);
     m_title->setFont(textFont(19, QFont::DemiBold));
     m_title->setWordWrap(true);
-    m_title->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
+    setRole(m_title, TextRole::Body);
     m_title->setVisible(!title.isEmpty());
     preferEmojiFont(m_title, title);
     layout->addWidget(m_title);
@@ -239,7 +237,7 @@ QCoro::Task<bool> confirm(const QWidget* from, ConfirmOptions options) {
         auto* text = new QLabel(options.text, dialog->panel());
         text->setWordWrap(true);
         text->setFont(textFont(14));
-        text->setStyleSheet(QStringLiteral("color: #CCCCCC; background: transparent;"));
+        setRole(text, TextRole::Soft);
         dialog->body()->addWidget(text);
     }
     if (options.content) {

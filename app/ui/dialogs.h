@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/theme.h"
+
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -71,8 +73,8 @@ struct ConfirmOptions {
     QString text;
     QString cancelText = QStringLiteral("Отмена");
     QString confirmText = QStringLiteral("OK");
-    QColor confirmColor = QColor(0xD4, 0xAF, 0x37);
-    QColor cancelColor = QColor(0x88, 0x88, 0x88);
+    QColor confirmColor = ui::colors::accent;
+    QColor cancelColor = ui::colors::textMuted;
     bool dismissible = true;
     QWidget* content = nullptr; // shown under the text when given; owned by the dialog
 };

@@ -19,7 +19,8 @@ MessageBar::MessageBar(QWidget* parent)
     m_label->setWordWrap(true);
     m_label->setTextFormat(Qt::PlainText);
     m_label->setFont(textFont(14));
-    m_label->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
+    setRole(m_label, TextRole::Body);
+    setRole(this, QStringLiteral("neutral"));
     layout->addWidget(m_label);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &MessageBar::dismiss);
@@ -45,8 +46,9 @@ void MessageBar::showMessage(const QString& text, const QColor& background, int 
         m_label->setText(text);
     }
     setAccessibleName(text);
-    setStyleSheet(
-        QStringLiteral("QFrame#messageBar { background: %1; border-radius: 8px; }").arg(css(background)));
+    setRole(this, background == colors::successBar ? QStringLiteral("success")
+                  : background == colors::errorBar ? QStringLiteral("error")
+                                                   : QStringLiteral("neutral"));
     place();
     show();
     raise();

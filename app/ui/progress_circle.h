@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/theme.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -11,8 +13,8 @@ namespace ui {
 class ProgressCircle : public QWidget {
     Q_OBJECT
 public:
-    explicit ProgressCircle(int diameter = 36, qreal lineWidth = 3,
-                            const QColor& color = QColor(0xD4, 0xAF, 0x37), QWidget* parent = nullptr);
+    explicit ProgressCircle(int diameter = 36, qreal lineWidth = 3, const QColor& color = colors::accent,
+                            QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
 protected:

@@ -36,12 +36,12 @@ QImage QrView::render(const QString& text, int quietZone, const QColor& dark) {
         // No code holds the empty text or more than the largest version takes: show a blank code of
         // the smallest size so the frame around it stays as the screen lays it out.
         QImage blank(21 + 2 * quietZone, 21 + 2 * quietZone, QImage::Format_RGB32);
-        blank.fill(Qt::white);
+        blank.fill(colors::paper);
         return blank;
     }
     const int n = code->width;
     QImage image(n + 2 * quietZone, n + 2 * quietZone, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    image.fill(colors::paper);
     for (int y = 0; y < n; ++y) {
         for (int x = 0; x < n; ++x) {
             // Bit 0 of each byte is the module's colour; the other bits describe its role.
@@ -54,7 +54,7 @@ QImage QrView::render(const QString& text, int quietZone, const QColor& dark) {
 
 void QrView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), colors::paper);
     if (m_modules.isNull())
         return;
     // Whole pixels per module keep the modules sharp; the remainder becomes extra white margin.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/theme.h"
+
 #include <QColor>
 #include <QImage>
 #include <QWidget>
@@ -10,13 +12,14 @@ namespace ui {
 class QrView : public QWidget {
     Q_OBJECT
 public:
-    explicit QrView(const QString& text, int size, QWidget* parent = nullptr, const QColor& dark = Qt::black);
+    explicit QrView(const QString& text, int size, QWidget* parent = nullptr,
+                    const QColor& dark = colors::ink);
 
     void setText(const QString& text);
     QString text() const { return m_text; }
 
     // The code as an image with one pixel per module and `quietZone` white modules around it.
-    static QImage render(const QString& text, int quietZone = 4, const QColor& dark = Qt::black);
+    static QImage render(const QString& text, int quietZone = 4, const QColor& dark = colors::ink);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

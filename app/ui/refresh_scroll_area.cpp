@@ -10,7 +10,7 @@ namespace ui {
 
 RefreshScrollArea::RefreshScrollArea(QWidget* parent)
     : QScrollArea(parent)
-    , m_indicator(new ProgressCircle(28, 2.5, QColor(0xD4, 0xAF, 0x37), this)) {
+    , m_indicator(new ProgressCircle(28, 2.5, colors::accent, this)) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

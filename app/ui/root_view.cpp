@@ -11,7 +11,6 @@ RootView::RootView(RouteFactory rootRoute, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("rootView"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#rootView { background: #0A0A0A; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_navigator = new Navigator(std::move(rootRoute), this);

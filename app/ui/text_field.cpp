@@ -22,7 +22,7 @@ TextField::TextField(const QString& label, QWidget* parent)
     layout->setSpacing(6);
 
     m_label->setFont(textFont(13));
-    m_label->setStyleSheet(QStringLiteral("color: #888888; background: transparent;"));
+    setRole(m_label, TextRole::Muted);
     m_label->setVisible(!label.isEmpty());
     m_label->setBuddy(m_edit);
     layout->addWidget(m_label);
@@ -33,7 +33,7 @@ TextField::TextField(const QString& label, QWidget* parent)
     fieldRow->setContentsMargins(0, 0, 10, 0);
     fieldRow->addStretch(1);
     m_suffix->setFont(textFont(14));
-    m_suffix->setStyleSheet(QStringLiteral("color: #888888; background: transparent;"));
+    setRole(m_suffix, TextRole::Muted);
     m_suffix->hide();
     fieldRow->addWidget(m_suffix);
     m_suffixes->setSpacing(0);
@@ -42,7 +42,7 @@ TextField::TextField(const QString& label, QWidget* parent)
 
     m_error->setFont(textFont(12));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #FF4444; background: transparent;"));
+    setRole(m_error, TextRole::Error);
     m_error->hide();
     layout->addWidget(m_error);
 

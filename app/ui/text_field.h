@@ -8,7 +8,7 @@ class QHBoxLayout;
 
 namespace ui {
 
-// A labelled, filled text field with an error line (#FF4444) under it and an optional suffix
+// A labelled, filled text field with an error line (in the error colour) under it and an optional suffix
 // (text or widgets inside the field's right edge). The label is the line edit's accessible name.
 class TextField : public QWidget {
     Q_OBJECT

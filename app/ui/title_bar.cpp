@@ -17,13 +17,12 @@ TitleBar::TitleBar(const QString& title, QWidget* parent)
     , m_title(new QLabel(title, this)) {
     setObjectName(QStringLiteral("titleBar"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#titleBar { background: #0A0A0A; }"));
     setFixedHeight(56);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 0, 6, 0);
     layout->setSpacing(0);
 
-    m_back = iconButton(Icon::ArrowBack, QStringLiteral("Назад"), colors::gold, this);
+    m_back = iconButton(Icon::ArrowBack, QStringLiteral("Назад"), colors::accent, this);
     connect(m_back, &QToolButton::clicked, this, [this] {
         if (Navigator* nav = Navigator::of(this))
             nav->back();
@@ -33,7 +32,7 @@ TitleBar::TitleBar(const QString& title, QWidget* parent)
     m_right->setSpacing(0);
 
     m_title->setFont(textFont(18, QFont::DemiBold, 1.2));
-    m_title->setStyleSheet(QStringLiteral("color: #D4AF37; background: transparent;"));
+    setRole(m_title, TextRole::Title);
     m_title->setAlignment(Qt::AlignCenter);
     m_centre->addStretch(1);
     m_centre->addWidget(m_title);
@@ -60,7 +59,7 @@ void TitleBar::setBackVisible(bool visible) {
 }
 
 QToolButton* TitleBar::addAction(Icon icon, const QString& tooltip, std::function<void()> action) {
-    QToolButton* button = iconButton(icon, tooltip, colors::gold, this);
+    QToolButton* button = iconButton(icon, tooltip, colors::accent, this);
     connect(button, &QToolButton::clicked, this, [action = std::move(action)] { action(); });
     m_right->addWidget(button);
     return button;

@@ -34,7 +34,7 @@ void ClickableRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor fill = isDown() ? m_background.lighter(130) : m_background;
-    const QColor edge = hasFocus() ? ui::colors::gold : m_border;
+    const QColor edge = hasFocus() ? ui::colors::accent : m_border;
     painter.setPen(edge.alpha() > 0 ? QPen(edge, 1) : QPen(Qt::NoPen));
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);

@@ -20,25 +20,25 @@ constexpr int kBarSteps = 1000;
 const QString kAdviceFirst = QStringLiteral("Рекомендуем обновить кошелёк до последней версии.");
 const QString kAdviceSecond = QStringLiteral("После загрузки запустится установщик.");
 
-QLabel* textLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
+QLabel* textLabel(const QString& text, int pixelSize, QFont::Weight weight, ui::TextRole role,
                   QWidget* parent) {
     auto* label = new QLabel(parent);
+    ui::setRole(label, role);
     // The versions are the update document's text: never read as markup, whatever the
     // application's default for labels is.
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setFont(ui::textFont(pixelSize, weight));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ui::css(color)));
     label->setAccessibleName(text);
     return label;
 }
 
-QHBoxLayout* versionRow(const QString& name, const QString& value, const QColor& valueColor,
+QHBoxLayout* versionRow(const QString& name, const QString& value, ui::TextRole valueRole,
                         const char* objectName, QWidget* parent) {
     auto* row = new QHBoxLayout;
-    row->addWidget(textLabel(name, 14, QFont::Normal, ui::colors::grey, parent));
+    row->addWidget(textLabel(name, 14, QFont::Normal, ui::TextRole::Muted, parent));
     row->addStretch(1);
-    QLabel* valueLabel = textLabel(value, 14, QFont::DemiBold, valueColor, parent);
+    QLabel* valueLabel = textLabel(value, 14, QFont::DemiBold, valueRole, parent);
     valueLabel->setObjectName(QLatin1String(objectName));
     valueLabel->setAccessibleName(name + QStringLiteral(": ") + value);
     row->addWidget(valueLabel);
@@ -55,19 +55,19 @@ UpdateDialog::UpdateDialog(const QWidget* from, const QString& current, const QS
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
-    QLabel* icon = ui::iconLabel(kSystemUpdateIcon, ui::colors::gold, 26, content);
+    QLabel* icon = ui::iconLabel(kSystemUpdateIcon, ui::colors::accent, 26, content);
     icon->setAccessibleName(kTitle);
     titleRow->addWidget(icon);
-    QLabel* title = textLabel(kTitle, 19, QFont::DemiBold, Qt::white, content);
+    QLabel* title = textLabel(kTitle, 19, QFont::DemiBold, ui::TextRole::Body, content);
     title->setObjectName(QStringLiteral("updateTitle"));
     titleRow->addWidget(title, 1);
     body()->addLayout(titleRow);
     body()->addSpacing(6);
 
     body()->addLayout(
-        versionRow(QStringLiteral("Текущая версия"), current, Qt::white, "currentVersion", content));
+        versionRow(QStringLiteral("Текущая версия"), current, ui::TextRole::Body, "currentVersion", content));
     body()->addLayout(
-        versionRow(QStringLiteral("Новая версия"), offered, ui::colors::green, "newVersion", content));
+        versionRow(QStringLiteral("Новая версия"), offered, ui::TextRole::Success, "newVersion", content));
     body()->addSpacing(6);
 
     m_advice = new QLabel(content);
@@ -78,10 +78,10 @@ UpdateDialog::UpdateDialog(const QWidget* from, const QString& current, const QS
                           .arg(kAdviceFirst.toHtmlEscaped(), kAdviceSecond.toHtmlEscaped()));
     m_advice->setAccessibleName(kAdviceFirst + QLatin1Char('\n') + kAdviceSecond);
     m_advice->setFont(ui::textFont(14));
-    m_advice->setStyleSheet(QStringLiteral("color: #CCCCCC; background: transparent;"));
+    ui::setRole(m_advice, ui::TextRole::Soft);
     body()->addWidget(m_advice);
 
-    m_downloadingText = textLabel(kDownloading, 14, QFont::Normal, QColor(0xCC, 0xCC, 0xCC), content);
+    m_downloadingText = textLabel(kDownloading, 14, QFont::Normal, ui::TextRole::Soft, content);
     m_downloadingText->setObjectName(QStringLiteral("updateDownloading"));
     body()->addWidget(m_downloadingText);
 
@@ -91,19 +91,15 @@ UpdateDialog::UpdateDialog(const QWidget* from, const QString& current, const QS
     m_bar->setRange(0, kBarSteps);
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(8);
-    m_bar->setStyleSheet(
-        QStringLiteral("QProgressBar { background: #2A2A2A; border: none; border-radius: 4px; }"
-                       "QProgressBar::chunk { background: %1; border-radius: 4px; }")
-            .arg(ui::css(ui::colors::gold)));
     body()->addWidget(m_bar);
 
-    m_percent = textLabel(percentText(0), 13, QFont::Normal, ui::colors::grey, content);
+    m_percent = textLabel(percentText(0), 13, QFont::Normal, ui::TextRole::Muted, content);
     m_percent->setObjectName(QStringLiteral("updatePercent"));
     m_percent->setAlignment(Qt::AlignHCenter);
     body()->addWidget(m_percent);
 
-    m_later = addAction(kLater, false, ui::colors::grey);
-    m_update = addButton(kUpdate, ui::colors::gold);
+    m_later = addAction(kLater, false, ui::colors::textMuted);
+    m_update = addButton(kUpdate, ui::colors::accent);
     connect(m_update, &QPushButton::clicked, this, [this] {
         if (!m_downloading)
             Q_EMIT updateRequested();

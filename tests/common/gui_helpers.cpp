@@ -1,5 +1,7 @@
 #include "tests/common/gui_helpers.h"
 
+#include "app/ui/theme.h"
+
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
@@ -21,6 +23,17 @@ bool matches(const QAbstractButton* button, const QString& text) {
 }
 
 } // namespace
+
+QColor shownColor(QWidget* widget, QPalette::ColorRole role) {
+    const bool themed = !qApp->styleSheet().isEmpty();
+    if (!themed)
+        qApp->setStyleSheet(ui::Theme::styleSheet());
+    widget->ensurePolished();
+    const QColor color = widget->palette().color(role);
+    if (!themed)
+        qApp->setStyleSheet(QString());
+    return color;
+}
 
 TestWindow::TestWindow(ui::RootView::RouteFactory rootRoute)
     : m_root(new ui::RootView(std::move(rootRoute))) {

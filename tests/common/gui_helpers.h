@@ -64,6 +64,10 @@ QString pokeUnderDialog(QWidget* screen);
 // description that carries an icon font's private-use glyph instead of words. Empty when none.
 QStringList accessibilityProblems(const QWidget* in);
 
+// The colour a widget shows for a palette role (its text: WindowText, its background: Window) as the
+// application's style sheet gives it; a test that runs without the theme gets it for this reading.
+QColor shownColor(QWidget* widget, QPalette::ColorRole role = QPalette::WindowText);
+
 // Runs queued work and coroutine continuations without waiting for real time.
 void settle(int rounds = 5);
 

@@ -221,7 +221,7 @@ private Q_SLOTS:
         QLabel* receive = gui::findLabel(dialog, QStringLiteral("105 VRNT"));
         QVERIFY(receive);
         QCOMPARE(receive->font().weight(), QFont::Bold);
-        QVERIFY(receive->styleSheet().contains(QStringLiteral("#D4AF37"), Qt::CaseInsensitive));
+        QCOMPARE(gui::shownColor(receive), QColor(0xD4, 0xAF, 0x37));
         QVERIFY(gui::hasText(dialog, QStringLiteral("USDT будут отправлены в реальную сеть TRON. Операцию "
                                                     "невозможно отменить.")));
 

@@ -51,14 +51,17 @@ QString rowValue(const QWidget* in, const char* name) {
     return row ? row->value() : u"<no row %1>"_s.arg(QLatin1String(name));
 }
 
+bool badgeIs(const QWidget* home, const QColor& text, const QColor& background) {
+    auto* badge = home->findChild<QLabel*>(u"chainBadge"_s);
+    return gui::shownColor(badge) == text && gui::shownColor(badge, QPalette::Window) == background;
+}
+
 bool badgeIsGreen(const QWidget* home) {
-    const QString style = home->findChild<QLabel*>(u"chainBadge"_s)->styleSheet();
-    return style.contains(u"#44FF44"_s) && style.contains(u"#1A3A1A"_s);
+    return badgeIs(home, QColor(0x44, 0xFF, 0x44), QColor(0x1A, 0x3A, 0x1A));
 }
 
 bool badgeIsRed(const QWidget* home) {
-    const QString style = home->findChild<QLabel*>(u"chainBadge"_s)->styleSheet();
-    return style.contains(u"#FF4444"_s) && style.contains(u"#3A1A1A"_s);
+    return badgeIs(home, QColor(0xFF, 0x44, 0x44), QColor(0x3A, 0x1A, 0x1A));
 }
 
 bool coverageShown(const QWidget* home) {
@@ -243,9 +246,9 @@ private Q_SLOTS:
         const auto* icon = dynamic_cast<const ui::IconLabel*>(home->findChild<QLabel*>(u"coverageIcon"_s));
         QVERIFY(icon);
         QCOMPARE(icon->icon(), std::optional(verified ? ui::Icon::Verified : ui::Icon::Info));
-        const QString colour = verified ? u"#44dd44"_s : u"#d4af37"_s;
-        QVERIFY2(icon->styleSheet().contains(colour), qPrintable(icon->styleSheet()));
-        QVERIFY(home->findChild<QLabel*>(u"coverageText"_s)->styleSheet().contains(colour));
+        const QColor colour = verified ? QColor(0x44, 0xDD, 0x44) : QColor(0xD4, 0xAF, 0x37);
+        QCOMPARE(gui::shownColor(const_cast<ui::IconLabel*>(icon)), colour);
+        QCOMPARE(gui::shownColor(home->findChild<QLabel*>(u"coverageText"_s)), colour);
         QVERIFY(badgeIsGreen(home));
     }
 

@@ -417,11 +417,11 @@ private Q_SLOTS:
     // Screens set icons on every render; painting an icon caches its pixmaps by their identity, so
     // the same glyph, colour and size must give the same icon, not a new one each time.
     void iconsAreMadeOncePerGlyphColourAndSize() {
-        const QIcon first = ui::Icons::icon(ui::Icon::Refresh, ui::colors::gold, 20);
-        QCOMPARE(ui::Icons::icon(ui::Icon::Refresh, ui::colors::gold, 20).cacheKey(), first.cacheKey());
-        const QIcon others[] = {ui::Icons::icon(ui::Icon::History, ui::colors::gold, 20),
-                                ui::Icons::icon(ui::Icon::Refresh, ui::colors::grey, 20),
-                                ui::Icons::icon(ui::Icon::Refresh, ui::colors::gold, 24)};
+        const QIcon first = ui::Icons::icon(ui::Icon::Refresh, ui::colors::accent, 20);
+        QCOMPARE(ui::Icons::icon(ui::Icon::Refresh, ui::colors::accent, 20).cacheKey(), first.cacheKey());
+        const QIcon others[] = {ui::Icons::icon(ui::Icon::History, ui::colors::accent, 20),
+                                ui::Icons::icon(ui::Icon::Refresh, ui::colors::textMuted, 20),
+                                ui::Icons::icon(ui::Icon::Refresh, ui::colors::accent, 24)};
         for (const QIcon& other : others)
             QVERIFY(other.cacheKey() != first.cacheKey());
         QVERIFY(!first.pixmap(20).isNull());

@@ -117,9 +117,7 @@ void TestUpdateDialog::offerViewCannotBeDismissedAndLaterCloses() {
     QVERIFY(gui::hasText(dialog, u"Новая версия"_s));
     QCOMPARE(dialog->findChild<QLabel*>(u"currentVersion"_s)->text(), u"1.0.0"_s);
     QCOMPARE(dialog->findChild<QLabel*>(u"newVersion"_s)->text(), u"1.2.0"_s);
-    QVERIFY(dialog->findChild<QLabel*>(u"newVersion"_s)
-                ->styleSheet()
-                .contains(u"#44ff44"_s, Qt::CaseInsensitive));
+    QCOMPARE(gui::shownColor(dialog->findChild<QLabel*>(u"newVersion"_s)), QColor(0x44, 0xFF, 0x44));
     QVERIFY(visibleLabel(dialog, "updateAdvice"));
     QCOMPARE(dialog->findChild<QLabel*>(u"updateAdvice"_s)->accessibleName(),
              u"Рекомендуем обновить кошелёк до последней версии.\nПосле загрузки запустится установщик."_s);

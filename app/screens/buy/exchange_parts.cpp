@@ -15,7 +15,7 @@ QLabel* irreversibleNote() {
         QStringLiteral("USDT будут отправлены в реальную сеть TRON. Операцию невозможно отменить."));
     note->setWordWrap(true);
     note->setFont(ui::textFont(12));
-    note->setStyleSheet(QStringLiteral("color: #888888; background: transparent;"));
+    ui::setRole(note, ui::TextRole::Muted);
     return note;
 }
 

@@ -12,16 +12,7 @@
 
 namespace history {
 
-namespace {
-
-QLabel* styledLabel(const QString& text, const QFont& font, const QString& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color));
-    return label;
-}
-
-} // namespace
+namespace {} // namespace
 
 ChartTab::ChartTab(QWidget* parent)
     : QWidget(parent)
@@ -30,8 +21,8 @@ ChartTab::ChartTab(QWidget* parent)
     , m_content(new QWidget(this))
     , m_chart(new BalanceChart(m_content)) {
     auto* emptyLayout = new QVBoxLayout(m_empty);
-    QLabel* note = styledLabel(QStringLiteral("Недостаточно данных для графика"), ui::textFont(14),
-                               QStringLiteral("#888888"), m_empty);
+    QLabel* note = ui::label(QStringLiteral("Недостаточно данных для графика"), ui::TextRole::Muted,
+                             ui::textFont(14), m_empty);
     note->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(note);
 
@@ -39,18 +30,18 @@ ChartTab::ChartTab(QWidget* parent)
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
 
-    auto* card = new ui::Card(m_content, QColor(0x1A, 0x1A, 0x1A), QColor(0x2A, 0x2A, 0x2A), 1, ui::kRadius);
+    auto* card = new ui::Card(m_content, ui::colors::surface, ui::colors::border, 1, ui::kRadius);
     auto* cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(16, 14, 16, 14);
     cardRow->addWidget(
-        styledLabel(QStringLiteral("Текущий баланс"), ui::textFont(14), QStringLiteral("#888888"), card));
+        ui::label(QStringLiteral("Текущий баланс"), ui::TextRole::Muted, ui::textFont(14), card));
     cardRow->addStretch(1);
-    m_balance = styledLabel({}, ui::textFont(16, QFont::Bold), QStringLiteral("#D4AF37"), card);
+    m_balance = ui::label({}, ui::TextRole::Amount, ui::textFont(16, QFont::Bold), card);
     cardRow->addWidget(m_balance);
     layout->addWidget(card);
 
-    layout->addWidget(styledLabel(QStringLiteral("Баланс по времени"), ui::textFont(14, QFont::DemiBold),
-                                  QStringLiteral("#FFFFFF"), m_content));
+    layout->addWidget(ui::label(QStringLiteral("Баланс по времени"), ui::TextRole::Body,
+                                ui::textFont(14, QFont::DemiBold), m_content));
     layout->addWidget(m_chart, 1);
 
     auto* legend = new QHBoxLayout;
@@ -58,9 +49,9 @@ ChartTab::ChartTab(QWidget* parent)
     legend->addStretch(1);
     auto* dot = new QLabel(m_content);
     dot->setFixedSize(8, 8);
-    dot->setStyleSheet(QStringLiteral("background: #D4AF37; border-radius: 4px;"));
+    ui::setRole(dot, QStringLiteral("legendDot"));
     legend->addWidget(dot, 0, Qt::AlignVCenter);
-    m_legend = styledLabel({}, ui::textFont(12), QStringLiteral("#888888"), m_content);
+    m_legend = ui::label({}, ui::TextRole::Muted, ui::textFont(12), m_content);
     legend->addWidget(m_legend);
     legend->addStretch(1);
     layout->addLayout(legend);

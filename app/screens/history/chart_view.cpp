@@ -19,12 +19,12 @@ namespace history {
 
 namespace {
 
-const QColor kGold(0xD4, 0xAF, 0x37);
-const QColor kGrid(0x2A, 0x2A, 0x2A);
-const QColor kLabel(0x55, 0x55, 0x55);
-const QColor kDark(0x0A, 0x0A, 0x0A);
-const QColor kTooltipFill(0x1A, 0x1A, 0x1A);
-const QColor kTooltipTime(0x88, 0x88, 0x88);
+const QColor& kGold = ui::colors::accent;
+const QColor& kGrid = ui::colors::border;
+const QColor& kLabel = ui::colors::textDim;
+const QColor& kDark = ui::colors::background;
+const QColor& kTooltipFill = ui::colors::surface;
+const QColor& kTooltipTime = ui::colors::textMuted;
 
 QColor withOpacity(QColor color, qreal opacity) {
     color.setAlphaF(static_cast<float>(opacity));

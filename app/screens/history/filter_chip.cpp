@@ -23,11 +23,7 @@ void FilterChip::setSelected(bool selected) {
     m_selected = selected;
     setChecked(selected);
     setFont(ui::textFont(13, selected ? QFont::DemiBold : QFont::Normal));
-    setStyleSheet(
-        selected ? QStringLiteral("QPushButton { color: #D4AF37; background: rgba(212, 175, 55, 15%);"
-                                  " border: 1px solid #D4AF37; border-radius: 17px; padding: 0 11px; }")
-                 : QStringLiteral("QPushButton { color: #888888; background: #1A1A1A;"
-                                  " border: 1px solid #555555; border-radius: 17px; padding: 0 11px; }"));
+    ui::setRole(this, selected ? QStringLiteral("chipSelected") : QStringLiteral("chip"));
 }
 
 } // namespace history

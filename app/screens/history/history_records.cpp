@@ -1,6 +1,7 @@
 #include "app/screens/history/history_records.h"
 
 #include "app/services/wallet_service.h"
+#include "app/ui/theme.h"
 
 #include <QJsonValue>
 #include <QRegularExpression>
@@ -56,12 +57,12 @@ QString typeLabel(const QString& type) {
 
 QColor typeColor(const QString& type) {
     if (type == QLatin1StringView("mint"))
-        return QColor(0x44, 0xFF, 0x44);
+        return ui::colors::success;
     if (type == QLatin1StringView("admin_mint"))
-        return QColor(0xD4, 0xAF, 0x37);
+        return ui::colors::accent;
     if (type == QLatin1StringView("transfer"))
-        return QColor(0x44, 0x88, 0xFF);
-    return QColor(0x88, 0x88, 0x88);
+        return ui::colors::info;
+    return ui::colors::textMuted;
 }
 
 QString wholeAmount(double amount) {

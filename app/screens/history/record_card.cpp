@@ -15,11 +15,10 @@ namespace {
 
 // Type, counterpart and date come from the node and may be of any length: they are cut with an
 // ellipsis so the amount beside them always stays whole.
-QLabel* line(const QString& text, const QFont& font, const QColor& color, QWidget* parent,
-             bool elide = true) {
+QLabel* line(const QString& text, const QFont& font, ui::TextRole role, QWidget* parent, bool elide = true) {
     QLabel* label = elide ? new ui::ElidedLabel(text, parent) : new QLabel(text, parent);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ui::css(color)));
+    ui::setRole(label, role);
     label->setTextFormat(Qt::PlainText);
     return label;
 }
@@ -33,7 +32,7 @@ ui::Icon typeIcon(const QString& type, const QString& to, const QString& address
 }
 
 RecordCard::RecordCard(const QJsonObject& record, const QString& address, QWidget* parent)
-    : ui::Card(parent, QColor(0x1A, 0x1A, 0x1A), QColor(0x2A, 0x2A, 0x2A), 1, ui::kRadius) {
+    : ui::Card(parent, ui::colors::surface, ui::colors::border, 1, ui::kRadius) {
     const QString type = recordType(record);
     const QColor color = typeColor(type);
     const bool positive = addsToBalance(record, address);
@@ -59,15 +58,15 @@ RecordCard::RecordCard(const QJsonObject& record, const QString& address, QWidge
     const QString date = formatDate(recordTimestamp(record));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(line(label, ui::textFont(15, QFont::Medium), Qt::white, this));
-    texts->addWidget(line(counterpart, ui::textFont(12), QColor(0x88, 0x88, 0x88), this));
-    texts->addWidget(line(date, ui::textFont(11), QColor(0x66, 0x66, 0x66), this));
+    texts->addWidget(line(label, ui::textFont(15, QFont::Medium), ui::TextRole::Body, this));
+    texts->addWidget(line(counterpart, ui::textFont(12), ui::TextRole::Muted, this));
+    texts->addWidget(line(date, ui::textFont(11), ui::TextRole::Faint, this));
     row->addLayout(texts, 1);
 
     const QString amount = (positive ? QStringLiteral("+") : QStringLiteral("-")) +
                            wholeAmount(recordAmount(record)) + QStringLiteral(" VRNT");
-    const QColor amountColor = positive ? QColor(0x44, 0xFF, 0x44) : QColor(0xFF, 0x44, 0x44);
-    QLabel* amountLabel = line(amount, ui::textFont(14, QFont::Bold), amountColor, this, false);
+    const ui::TextRole amountRole = positive ? ui::TextRole::Success : ui::TextRole::Error;
+    QLabel* amountLabel = line(amount, ui::textFont(14, QFont::Bold), amountRole, this, false);
     amountLabel->setObjectName(QStringLiteral("amount"));
     row->addWidget(amountLabel, 0, Qt::AlignVCenter);
 

@@ -45,26 +45,26 @@ void ActionButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF tile = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QColor border = hasFocus() ? ui::colors::gold : ui::colors::border;
+    const QColor border = hasFocus() ? ui::colors::accent : ui::colors::border;
     painter.setPen(QPen(border, 1));
-    painter.setBrush(isDown()    ? QColor(0x24, 0x24, 0x1A)
-                     : m_hovered ? QColor(0x20, 0x20, 0x20)
+    painter.setBrush(isDown()    ? ui::colors::surfacePressed
+                     : m_hovered ? ui::colors::surfaceHover
                                  : ui::colors::surface);
     painter.drawRoundedRect(tile, 14, 14);
 
     const int circle = 40;
     const QRectF disc((width() - circle) / 2.0, 12, circle, circle);
-    QColor fill = ui::colors::gold;
+    QColor fill = ui::colors::accent;
     fill.setAlphaF(0.15);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawEllipse(disc);
     painter.setFont(ui::Icons::font(22));
-    painter.setPen(ui::colors::gold);
+    painter.setPen(ui::colors::accent);
     painter.drawText(disc, Qt::AlignCenter, ui::Icons::glyph(m_icon));
 
     painter.setFont(ui::textFont(12, QFont::Medium));
-    painter.setPen(Qt::white);
+    painter.setPen(ui::colors::text);
     const QRectF labelRect(4, disc.bottom() + 6, width() - 8, height() - disc.bottom() - 10);
     const QString shown = painter.fontMetrics().elidedText(text(), Qt::ElideRight, int(labelRect.width()));
     painter.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop, shown);
@@ -77,9 +77,9 @@ InfoRow::InfoRow(const QString& label, const QString& value, QWidget* parent)
     layout->setContentsMargins(0, 4, 0, 4);
     auto* name = new QLabel(label, this);
     name->setFont(ui::textFont(14));
-    name->setStyleSheet(QStringLiteral("color: #888888;"));
+    ui::setRole(name, ui::TextRole::Muted);
     m_value->setFont(ui::textFont(14, QFont::Medium));
-    m_value->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+    ui::setRole(m_value, ui::TextRole::Body);
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(name);
     layout->addStretch(1);

@@ -25,7 +25,7 @@ WordField::WordField(int number, QWidget* parent)
     m_edit->setStyleSheet(QStringLiteral("QLineEdit { font-size: 14px; padding: 10px 10px; }"));
     m_edit->setMinimumHeight(44);
     m_prefix->setFont(ui::textFont(13));
-    m_prefix->setStyleSheet(QStringLiteral("color: #888888; background: transparent;"));
+    ui::setRole(m_prefix, ui::TextRole::Muted);
     m_prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* inside = new QHBoxLayout(m_edit);
     inside->setContentsMargins(11, 0, 0, 0);
@@ -36,11 +36,6 @@ WordField::WordField(int number, QWidget* parent)
 
     m_suggestionBox->setObjectName(QStringLiteral("suggestions"));
     m_suggestionBox->setAccessibleName(QStringLiteral("Подсказки к слову %1").arg(number));
-    m_suggestionBox->setStyleSheet(QStringLiteral(
-        "QFrame#suggestions { background: #1A1A1A; border: 1px solid #2A2A2A; border-radius: 8px; }"
-        "QPushButton { background: transparent; border: none; color: #D4AF37; font-size: 13px;"
-        " text-align: left; padding: 7px 12px; }"
-        "QPushButton:hover, QPushButton:focus { background: #2A2A2A; }"));
     auto* rows = new QVBoxLayout(m_suggestionBox);
     rows->setContentsMargins(1, 1, 1, 1);
     rows->setSpacing(0);

@@ -31,13 +31,10 @@ constexpr int kDecodeMaxSide = 1024;
 const QString kNoCode = QStringLiteral("QR-код не найден");
 
 QPushButton* sourceButton(ui::Icon icon, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(ui::Icons::icon(icon, Qt::white, 18), text, parent);
+    auto* button = new QPushButton(ui::Icons::icon(icon, ui::colors::text, 18), text, parent);
     button->setAccessibleName(text);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: rgba(0,0,0,150); color: #FFFFFF; border: 1px "
-                       "solid #444444; border-radius: 10px; padding: 10px 12px; font-size: 13px; }"
-                       "QPushButton:focus { border-color: #D4AF37; }"));
+    ui::setRole(button, QStringLiteral("scannerSource"));
     return button;
 }
 
@@ -46,7 +43,7 @@ QPushButton* sourceButton(ui::Icon icon, const QString& text, QWidget* parent) {
 ScannerView::ScannerView(QWidget* parent)
     : QWidget(parent)
     , m_status(new QLabel(this))
-    , m_close(ui::iconButton(ui::Icon::Close, QStringLiteral("Закрыть сканер"), Qt::white, this, 24))
+    , m_close(ui::iconButton(ui::Icon::Close, QStringLiteral("Закрыть сканер"), ui::colors::text, this, 24))
     , m_sources(new QWidget(this)) {
     setObjectName(QStringLiteral("scanner"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -55,12 +52,11 @@ ScannerView::ScannerView(QWidget* parent)
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setWordWrap(true);
     m_status->setFont(ui::textFont(16));
-    m_status->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
+    ui::setRole(m_status, ui::TextRole::Body);
     m_status->hide();
 
     m_close->setFixedSize(44, 44);
-    m_close->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,128); border-radius: 10px; }"
-                                          "QToolButton:focus { border: 1px solid #D4AF37; }"));
+    ui::setRole(m_close, QStringLiteral("scannerClose"));
     connect(m_close, &QToolButton::clicked, this, &ScannerView::closeRequested);
 
     auto* row = new QHBoxLayout(m_sources);
@@ -174,7 +170,7 @@ void ScannerView::place() {
 void ScannerView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), Qt::black);
+    painter.fillRect(rect(), ui::colors::ink);
     if (!m_picture.isNull()) {
         // Scaled to cover the view: the shorter side fits, the longer one is cut.
         const qreal scale = qMax(qreal(width()) / m_picture.width(), qreal(height()) / m_picture.height());
@@ -186,7 +182,7 @@ void ScannerView::paintEvent(QPaintEvent*) {
     if (m_status->isVisible())
         return;
     const QRectF aim((width() - kFrameSide) / 2.0, (height() - kFrameSide) / 2.0, kFrameSide, kFrameSide);
-    painter.setPen(QPen(ui::colors::gold, 2));
+    painter.setPen(QPen(ui::colors::accent, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(aim, 16, 16);
 }

@@ -13,13 +13,9 @@ SeedPhraseView::SeedPhraseView(const QStringList& words, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("seedPhraseBox"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#seedPhraseBox { background: #0A0A0A; border: 1px solid #2A2A2A;"
-                                 " border-radius: 12px; }"));
     for (qsizetype i = 0; i < words.size(); ++i) {
         auto* tag = new QLabel(QString::number(i + 1) + QStringLiteral(". ") + words.at(i), this);
         tag->setFont(ui::textFont(13));
-        tag->setStyleSheet(QStringLiteral("QLabel { background: #1A1A1A; border: 1px solid #2A2A2A;"
-                                          " border-radius: 8px; padding: 4px 8px; color: #FFFFFF; }"));
         tag->adjustSize();
         m_tags << tag;
     }

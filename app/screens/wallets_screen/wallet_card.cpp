@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kBadge = 40;
 constexpr int kRadius = 14;
-const QColor kActiveBackground{0x1A, 0x1A, 0x0A};
-const QColor kBadgeBorder{0x44, 0x44, 0x44};
 
 QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -43,8 +41,7 @@ WalletCard::WalletCard(int index, const QString& address, QWidget* parent)
     m_badge->setFixedSize(kBadge, kBadge);
     m_badge->setAlignment(Qt::AlignCenter);
 
-    m_activeLabel->setStyleSheet(
-        QStringLiteral("color: #000000; background: #D4AF37; border-radius: 6px; padding: 1px 6px;"));
+    ui::setRole(m_activeLabel, QStringLiteral("activeMark"));
 
     m_addressButton->setObjectName(QStringLiteral("shortAddress"));
     m_addressButton->setFont(ui::monoFont(12));
@@ -53,13 +50,9 @@ WalletCard::WalletCard(int index, const QString& address, QWidget* parent)
     m_addressButton->setToolTip(QStringLiteral("Копировать адрес"));
     m_addressButton->setAccessibleName(m_addressButton->text());
     m_addressButton->setAccessibleDescription(QStringLiteral("Копировать адрес"));
-    m_addressButton->setStyleSheet(QStringLiteral(
-        "QPushButton#shortAddress { color: #888888; background: transparent; border: none; padding: 0;"
-        " text-align: left; }"
-        "QPushButton#shortAddress:focus { text-decoration: underline; }"));
     connect(m_addressButton, &QPushButton::clicked, this, [this] { Q_EMIT copyRequested(m_address); });
 
-    m_unit->setStyleSheet(QStringLiteral("color: #888888;"));
+    ui::setRole(m_unit, ui::TextRole::Muted);
     m_balance->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_unit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -115,15 +108,10 @@ QSize WalletCard::sizeHint() const {
 }
 
 void WalletCard::restyle() {
-    const QString accent = m_active ? QStringLiteral("#D4AF37") : QStringLiteral("#FFFFFF");
-    m_name->setStyleSheet(QStringLiteral("color: %1;").arg(accent));
-    m_balance->setStyleSheet(QStringLiteral("color: %1;").arg(accent));
-    m_badge->setStyleSheet(m_active ? QStringLiteral("color: #D4AF37; background: rgba(212, 175, 55, 51);"
-                                                     " border: 1px solid #D4AF37; border-radius: %1px;")
-                                          .arg(kBadge / 2)
-                                    : QStringLiteral("color: #888888; background: #2A2A2A;"
-                                                     " border: 1px solid #444444; border-radius: %1px;")
-                                          .arg(kBadge / 2));
+    ui::setRole(m_name, m_active ? ui::TextRole::Title : ui::TextRole::Body);
+    ui::setRole(m_balance, m_active ? ui::TextRole::Amount : ui::TextRole::Body);
+    // The badge is kBadge pixels square; the style sheet rounds it into a circle.
+    ui::setRole(m_badge, m_active ? QStringLiteral("walletBadgeActive") : QStringLiteral("walletBadge"));
     m_activeLabel->setVisible(m_active);
     describe();
     update();
@@ -134,11 +122,13 @@ void WalletCard::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal border = m_active ? 2 : 1;
     const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
-    painter.setPen(QPen(m_active ? ui::colors::gold : ui::colors::border, border));
-    painter.setBrush(m_active ? kActiveBackground : ui::colors::surface);
+    painter.setPen(QPen(m_active ? ui::colors::accent : ui::colors::border, border));
+    painter.setBrush(m_active ? ui::colors::accentSurface : ui::colors::surface);
     painter.drawRoundedRect(box, kRadius, kRadius);
     if (hasFocus()) {
-        painter.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 0x60), 1, Qt::DashLine));
+        QColor ring = ui::colors::text;
+        ring.setAlpha(0x60);
+        painter.setPen(QPen(ring, 1, Qt::DashLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(3, 3, -3, -3), kRadius - 3, kRadius - 3);
     }
