@@ -11,7 +11,7 @@
 #include <array>
 #include <stdexcept>
 
-// appcore is a static library: its resources are registered only when someone references them.
+// vrnt_core is a static library: its resources are registered only when someone references them.
 static void initWordListResource() {
     Q_INIT_RESOURCE(resources);
 }

@@ -3,7 +3,7 @@
 #include "app/platform/assets.h"
 #include "app/screens/contacts_screen.h"
 #include "app/screens/home_screen/home_parts.h"
-#include "app/screens/screen_factory_extra.h"
+#include "app/screens/screen_factory.h"
 #include "app/screens/screen_lifetime.h"
 #include "app/screens/send_screen.h"
 #include "app/screens/update_flow.h"

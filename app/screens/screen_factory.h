@@ -1,12 +1,21 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
-// Screens that are reached by replacing the current one are built through these functions, so a
-// screen does not need the headers (and the dependencies) of the screens it hands over to.
+// The screens that one screen hands over to or opens are built through these functions, so a
+// screen does not need the headers (and the dependencies) of the screens it leads to. The route
+// "/" (root_route), the splash, the seed and the home screen use them.
 
 // The screen behind the route "/": the splash screen, which routes on to home or seed.
 QWidget* createSplashScreen();
 
 // The hub that follows a stored wallet.
 QWidget* createHomeScreen();
+
+// What the home screen opens.
+QWidget* createBuyScreen();
+QWidget* createSellScreen(const QString& address, double balance);
+QWidget* createHistoryScreen(const QString& address);
+QWidget* createTronWalletScreen();

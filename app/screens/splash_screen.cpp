@@ -220,7 +220,3 @@ QCoro::Task<void> SplashScreen::route() {
         co_return;
     navigator->replace(hasWallet ? createHomeScreen() : new SeedScreen);
 }
-
-QWidget* createSplashScreen() {
-    return new SplashScreen;
-}

@@ -11,7 +11,7 @@ set_target_properties(vrnt_test_module PROPERTIES
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
 add_executable(vrnt_settings_writer ${CMAKE_CURRENT_LIST_DIR}/settings_writer.cpp)
-target_link_libraries(vrnt_settings_writer PRIVATE appcore)
+target_link_libraries(vrnt_settings_writer PRIVATE vrnt_core)
 set_target_properties(vrnt_settings_writer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
 function(vrnt_add_host_test name)

@@ -180,7 +180,7 @@ private Q_SLOTS:
     }
 
     void wordListResourceHasThePublishedHash() {
-        crypto::bip39::wordList(); // registers the resource of the static appcore library
+        crypto::bip39::wordList(); // registers the resource of the static vrnt_core library
         const QByteArray resource = readAll(QStringLiteral(":/bip39_en.txt"));
         QVERIFY2(!resource.isEmpty(), "resource :/bip39_en.txt is missing or empty");
         QCOMPARE(sha256Hex(resource), kWordListSha256);

@@ -10,7 +10,7 @@ endif()
 set(signed_dir ${VRNT_INSTALLER_DIR}/signed)
 add_executable(tst_installer ${CMAKE_CURRENT_LIST_DIR}/installer/tst_installer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/installer/windows_session.cpp ${CMAKE_CURRENT_LIST_DIR}/installer/windows_session.h)
-target_link_libraries(tst_installer PRIVATE vrnt_testcommon crypt32 shell32 ole32 uuid version advapi32)
+target_link_libraries(tst_installer PRIVATE vrnt_testgui crypt32 shell32 ole32 uuid version advapi32)
 target_compile_definitions(tst_installer PRIVATE VRNT_SIGNED_INSTALLERS="${signed_dir}"
     VRNT_INSTALLER_STAGE="${VRNT_INSTALLER_STAGE}")
 qt_import_plugins(tst_installer INCLUDE Qt6::QOffscreenIntegrationPlugin)

@@ -37,9 +37,11 @@ foreach(kind unit gui)
         endif()
         file(READ ${source} text)
         add_executable(${name} ${source})
-        target_link_libraries(${name} PRIVATE vrnt_testcommon)
-        # A static Qt links only the plugins named here.
-        qt_import_plugins(${name} INCLUDE Qt6::QOffscreenIntegrationPlugin)
+        vrnt_link_test_library(${name} ${source})
+        # A static Qt links only the plugins named here; the tests of the core have no Qt Gui.
+        if(NOT name IN_LIST VRNT_CORE_TESTS)
+            qt_import_plugins(${name} INCLUDE Qt6::QOffscreenIntegrationPlugin)
+        endif()
         set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
         # GUI programs draw offscreen: wine's own window system needs a display and shows nothing
         # to test. (QT_QPA_PLATFORM does not reach a program under wine reliably; the option does.)

@@ -1,6 +1,6 @@
 #include "app/screens/send_screen/scanner_view.h"
 
-#include "app/platform/camera.h"
+#include "app/screens/send_screen/camera.h"
 #include "app/ui/icons.h"
 #include "app/ui/message_bar.h"
 #include "app/ui/theme.h"

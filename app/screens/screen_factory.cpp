@@ -1,9 +1,19 @@
-#include "app/screens/screen_factory_extra.h"
+#include "app/screens/screen_factory.h"
 
 #include "app/screens/buy_screen.h"
 #include "app/screens/history_screen.h"
+#include "app/screens/home_screen.h"
 #include "app/screens/sell_screen.h"
+#include "app/screens/splash_screen.h"
 #include "app/screens/tron_wallet_screen.h"
+
+QWidget* createSplashScreen() {
+    return new SplashScreen;
+}
+
+QWidget* createHomeScreen() {
+    return new HomeScreen;
+}
 
 QWidget* createBuyScreen() {
     return new BuyScreen;

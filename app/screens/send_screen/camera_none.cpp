@@ -1,4 +1,4 @@
-#include "app/platform/camera.h"
+#include "app/screens/send_screen/camera.h"
 
 // Builds without a camera stack: the scanner reads codes from pictures only.
 Camera* Camera::open(QObject*, QString* problem) {
