@@ -194,7 +194,6 @@ private Q_SLOTS:
     }
 
     void emptyStates() {
-        DevnetFixture& fx = *m_devnet;
         gui::TestWindow w([] { return new HistoryScreen(me); });
         QWidget* screen = w.current();
         QTRY_VERIFY(gui::hasText(screen, u"Найдено: 0"_s));
@@ -429,7 +428,6 @@ private Q_SLOTS:
 
     void exportWithoutRecords() {
         SKIP_ON_WINDOWS();
-        DevnetFixture& fx = *m_devnet;
         gui::TestWindow w([] { return new HistoryScreen(me); });
         QTRY_VERIFY(gui::hasText(w.current(), u"Транзакций пока нет"_s));
         GUI_CLICK(w.current(), u"Экспорт CSV"_s);
