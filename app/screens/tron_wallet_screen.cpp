@@ -167,7 +167,7 @@ QWidget* TronWalletScreen::buildWalletView() {
                    info);
     infoText->setWordWrap(true);
     infoText->setFont(ui::textFont(13));
-    ui::setRole(infoText, ui::TextRole::Soft);
+    ui::setRole(infoText, ui::TextRole::Note);
     infoRow->addWidget(infoText, 1);
     column->addWidget(info);
     column->addStretch(1);

@@ -65,6 +65,8 @@ QString roleName(TextRole role) {
         return QStringLiteral("body");
     case TextRole::Soft:
         return QStringLiteral("soft");
+    case TextRole::Note:
+        return QStringLiteral("note");
     case TextRole::Muted:
         return QStringLiteral("muted");
     case TextRole::Faint:
@@ -155,6 +157,7 @@ QMenu::item:selected { background: @border; }
 QLabel[role="title"] { color: @accent; background: transparent; }
 QLabel[role="body"] { color: @text; background: transparent; }
 QLabel[role="soft"] { color: @textSoft; background: transparent; }
+QLabel[role="note"] { color: @textNote; background: transparent; }
 QLabel[role="muted"] { color: @textMuted; background: transparent; }
 QLabel[role="faint"] { color: @textFaint; background: transparent; }
 QLabel[role="legendDot"] { background: @accent; border-radius: 4px; }
@@ -244,6 +247,7 @@ QWidget#qrFrame[role="compact"] { background: @paper; border-radius: 12px; }
         {"@accent", &colors::accent},
         {"@onAccent", &colors::onAccent},
         {"@textSoft", &colors::textSoft},
+        {"@textNote", &colors::textNote},
         {"@textMuted", &colors::textMuted},
         {"@textFaint", &colors::textFaint},
         {"@text", &colors::text},

@@ -38,11 +38,11 @@ inline const QColor onAccent{0x00, 0x00, 0x00};
 // Text.
 inline const QColor text{0xFF, 0xFF, 0xFF};
 inline const QColor textSoft{0xCC, 0xCC, 0xCC}; // running text under a heading
+inline const QColor textNote{0xBB, 0xBB, 0xBB}; // a note beside an icon (the TRON wallet's hint)
 inline const QColor textMuted{0x88, 0x88, 0x88};
 inline const QColor textFaint{0x66, 0x66, 0x66};
-inline const QColor textDim{
-    0x55, 0x55,
-    0x55}; // chart axes, the icon of an empty list // the least a line can say (dates under a record)
+// The least a line can say: chart axes, the icon of an empty list, dates under a record.
+inline const QColor textDim{0x55, 0x55, 0x55};
 // States.
 inline const QColor success{0x44, 0xFF, 0x44};
 inline const QColor successCalm{0x44, 0xDD, 0x44}; // a good state that asks for no attention
@@ -64,6 +64,7 @@ enum class TextRole {
     Title,    // accent headings: the title bar, the brand
     Body,     // plain white text
     Soft,     // running text under a heading
+    Note,     // a note beside an icon
     Muted,    // captions, hints, secondary lines
     Faint,    // the least important line of a block
     Amount,   // balances and sums, in the accent
