@@ -71,7 +71,7 @@ QString asWritten(const QString& nodeText) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QStringList lines = fuzz::textOf(data, size).split(QLatin1Char('\n'));
     const QString address = lines.value(0);
-    const QList<QJsonObject> records = fuzz::recordsOf(lines.mid(1).join(QLatin1Char('\n')));
+    const QList<Transaction> records = fuzz::recordsOf(lines.mid(1).join(QLatin1Char('\n')));
 
     const QByteArray bytes = history::csvBytes(records, address);
     FUZZ_CHECK(bytes.startsWith("\xEF\xBB\xBF"));
@@ -82,15 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const QStringList& row : *rows)
         FUZZ_CHECK(row.size() == 6);
 
-    const QList<QJsonObject> newestFirst = history::sortedByTime(records, history::TimeOrder::NewestFirst);
+    const QList<Transaction> newestFirst = history::sortedByTime(records, history::TimeOrder::NewestFirst);
     for (qsizetype i = 0; i < newestFirst.size(); ++i) {
-        const QJsonObject& record = newestFirst.at(i);
+        const Transaction& record = newestFirst.at(i);
         const QStringList& row = rows->at(i + 1);
-        FUZZ_CHECK(row.at(0) == asWritten(history::formatDate(history::recordTimestamp(record))));
-        FUZZ_CHECK(row.at(1) == asWritten(history::typeLabel(history::recordType(record))));
-        FUZZ_CHECK(row.at(2) == asWritten(history::recordFrom(record)));
-        FUZZ_CHECK(row.at(3) == asWritten(history::recordTo(record)));
-        FUZZ_CHECK(row.at(4) == history::wholeAmount(history::recordAmount(record)));
+        FUZZ_CHECK(row.at(0) == asWritten(history::formatDate(record.timestamp)));
+        FUZZ_CHECK(row.at(1) == asWritten(history::typeLabel(record.type)));
+        FUZZ_CHECK(row.at(2) == asWritten(record.from));
+        FUZZ_CHECK(row.at(3) == asWritten(record.to));
+        FUZZ_CHECK(row.at(4) == history::wholeAmount(record.amount));
     }
     return 0;
 }

@@ -9,17 +9,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QStringList lines = fuzz::textOf(data, size).split(QLatin1Char('\n'));
     const QString search = lines.value(0);
     const QString address = lines.value(1);
-    const QList<QJsonObject> records = fuzz::recordsOf(lines.mid(2).join(QLatin1Char('\n')));
+    const QList<Transaction> records = fuzz::recordsOf(lines.mid(2).join(QLatin1Char('\n')));
     const QString query = history::searchQuery(search);
 
     qsizetype incoming = 0;
     qsizetype outgoing = 0;
     for (const history::Filter filter : {history::Filter::All, history::Filter::Incoming,
                                          history::Filter::Outgoing, history::Filter::Mint}) {
-        const QList<QJsonObject> shown = history::applyFilter(records, filter, search, address);
+        const QList<Transaction> shown = history::applyFilter(records, filter, search, address);
         // The shown records are the input's, in its order, each passing both tests.
         qsizetype at = 0;
-        for (const QJsonObject& record : shown) {
+        for (const Transaction& record : shown) {
             while (at < records.size() && records.at(at) != record)
                 ++at;
             FUZZ_CHECK(at < records.size());
@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A record is found by any part of its sender (plain ASCII here: case mapping of a piece of a
     // text is not always a piece of the text's case mapping).
-    for (const QJsonObject& record : records) {
-        const QString from = history::recordFrom(record);
+    for (const Transaction& record : records) {
+        const QString from = record.from;
         bool ascii = true;
         for (const QChar c : from)
             ascii = ascii && c.unicode() < 0x80;

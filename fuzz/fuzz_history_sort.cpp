@@ -8,29 +8,29 @@
 
 namespace {
 
-QStringList timestampsOf(const QList<QJsonObject>& records) {
+QStringList timestampsOf(const QList<Transaction>& records) {
     QStringList stamps;
-    for (const QJsonObject& record : records)
-        stamps.append(history::recordTimestamp(record));
+    for (const Transaction& record : records)
+        stamps.append(record.timestamp);
     return stamps;
 }
 
-void checkOrder(const QList<QJsonObject>& records, history::TimeOrder order) {
-    const QList<QJsonObject> sorted = history::sortedByTime(records, order);
+void checkOrder(const QList<Transaction>& records, history::TimeOrder order) {
+    const QList<Transaction> sorted = history::sortedByTime(records, order);
     FUZZ_CHECK(sorted.size() == records.size());
     // Sorting again changes nothing.
     FUZZ_CHECK(history::sortedByTime(sorted, order) == sorted);
     // The same records in reverse give the same instants in the same places.
-    QList<QJsonObject> reversed = records;
+    QList<Transaction> reversed = records;
     std::reverse(reversed.begin(), reversed.end());
-    const QList<QJsonObject> fromReversed = history::sortedByTime(reversed, order);
+    const QList<Transaction> fromReversed = history::sortedByTime(reversed, order);
     const bool newestFirst = order == history::TimeOrder::NewestFirst;
     qint64 previous = 0;
     bool seenDated = false;
     bool seenUndated = false;
     for (qsizetype i = 0; i < sorted.size(); ++i) {
-        const auto time = history::parseTimestamp(history::recordTimestamp(sorted.at(i)));
-        const auto other = history::parseTimestamp(history::recordTimestamp(fromReversed.at(i)));
+        const auto time = history::parseTimestamp(sorted.at(i).timestamp);
+        const auto other = history::parseTimestamp(fromReversed.at(i).timestamp);
         FUZZ_CHECK(time.has_value() == other.has_value());
         if (!time) {
             // Undated records sit together on the old side.
@@ -57,7 +57,7 @@ void checkOrder(const QList<QJsonObject>& records, history::TimeOrder order) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QList<QJsonObject> records = fuzz::recordsOf(fuzz::textOf(data, size));
+    const QList<Transaction> records = fuzz::recordsOf(fuzz::textOf(data, size));
     checkOrder(records, history::TimeOrder::OldestFirst);
     checkOrder(records, history::TimeOrder::NewestFirst);
     return 0;

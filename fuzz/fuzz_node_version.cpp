@@ -1,6 +1,7 @@
 // The node's /version answer as ApiService::getVersion reads it.
 #include "fuzz/fuzz_support.h"
 
+#include "app/services/json_answer.h"
 #include "app/services/node_answers.h"
 
 #include <QJsonDocument>
@@ -10,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<VersionMap> version = nodeAnswers::version(answer);
     if (!version)
         return 0;
-    const std::optional<QJsonObject> object = nodeAnswers::jsonObject(answer);
+    const std::optional<QJsonObject> object = jsonAnswer::object(answer);
     FUZZ_CHECK(object);
     const auto shownAs = [&](const QString& key, const QString& shown) {
         const QJsonValue value = object->value(key);

@@ -1,6 +1,7 @@
 // The TRON API's /wallet/getaccount answer as TronApiService::getTrxBalance reads it.
 #include "fuzz/fuzz_support.h"
 
+#include "app/services/json_answer.h"
 #include "app/services/tron_answers.h"
 
 #include <cmath>
@@ -10,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double trx = tronAnswers::trxBalance(answer);
     // Shown as it is: always a number, 0 when the answer is unusable.
     FUZZ_CHECK(std::isfinite(trx));
-    if (!tronAnswers::answerObject(answer))
+    if (!answer.answered() || answer.status != 200 || !jsonAnswer::object(answer))
         FUZZ_CHECK(trx == 0.0);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "fuzz/fuzz_support.h"
 
 #include "app/crypto/hex.h"
+#include "app/services/json_answer.h"
 #include "app/services/tron_answers.h"
 
 #include <cmath>
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double usdt = tronAnswers::usdtBalance(answer);
     // Shown as it is: always a number, never negative, 0 when the answer is unusable.
     FUZZ_CHECK(std::isfinite(usdt) && usdt >= 0.0);
-    if (!tronAnswers::answerObject(answer))
+    if (!answer.answered() || answer.status != 200 || !jsonAnswer::object(answer))
         FUZZ_CHECK(usdt == 0.0);
 
     // The number itself: hex digits only; small values are exact.

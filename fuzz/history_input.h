@@ -2,6 +2,8 @@
 
 #include "fuzz/fuzz_support.h"
 
+#include "app/services/node_answers.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -13,10 +15,11 @@
 
 // History records made from fuzz input: one record per line, its fields separated by tabs in the
 // order timestamp, type, from, to, amount. A missing field is a missing member; an amount that is
-// not a finite number is kept as text, as a node might send it.
+// not a finite number is kept as text, as a node might send it. Each is read as the service reads a
+// node's record.
 namespace fuzz {
 
-inline QJsonObject recordOf(const QString& line) {
+inline Transaction recordOf(const QString& line) {
     static const char* const keys[] = {"timestamp", "type", "from", "to", "amount"};
     const QStringList fields = line.split(QLatin1Char('\t'));
     QJsonObject record;
@@ -30,11 +33,11 @@ inline QJsonObject recordOf(const QString& line) {
         else
             record.insert(key, fields.at(i));
     }
-    return record;
+    return nodeAnswers::transactionOf(record);
 }
 
-inline QList<QJsonObject> recordsOf(const QString& text) {
-    QList<QJsonObject> records;
+inline QList<Transaction> recordsOf(const QString& text) {
+    QList<Transaction> records;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (const QString& line : lines)
         records.append(recordOf(line));

@@ -4,6 +4,7 @@
 #include "app/screens/history/chart_tab.h"
 #include "app/screens/history/csv_export.h"
 #include "app/screens/history/filter_chip.h"
+#include "app/screens/history/history_model.h"
 #include "app/screens/history/record_card.h"
 #include "app/services/api_service.h"
 #include "app/ui/detach.h"
@@ -48,7 +49,9 @@ constexpr TabInfo kTabs[] = {{ui::Icon::List, u"Транзакции"}, {ui::Ico
 
 HistoryScreen::HistoryScreen(const QString& address, QWidget* parent)
     : QWidget(parent)
-    , m_address(address) {
+    , m_address(address)
+    , m_model(new history::HistoryModel(address, this)) {
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_cardsStale = true; });
     setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -171,8 +174,8 @@ QWidget* HistoryScreen::buildSearchField(QWidget* parent) {
     m_search->setTextMargins(36, 0, 32, 0);
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_searchText = text;
-        applyFilter();
+        m_model->setSearchText(text);
+        render();
     });
     connect(m_clear, &QToolButton::clicked, this, [this] { m_search->clear(); });
     return m_search;
@@ -213,34 +216,26 @@ QCoro::Task<> HistoryScreen::loadTransactions() {
     QPointer<HistoryScreen> self = this;
     m_loading = true;
     render();
-    QList<QJsonObject> records = co_await ApiService::getTransactions(m_address);
+    QList<Transaction> records = co_await ApiService::getTransactions(m_address);
     if (!self)
         co_return;
-    m_all = std::move(records);
-    m_chartPoints = history::buildChartPoints(m_all, m_address);
-    m_shown = m_all;
-    applyFilter();
+    m_model->setRecords(std::move(records));
     m_loading = false;
     render();
 }
 
 void HistoryScreen::setFilter(history::Filter filter) {
-    m_filter = filter;
-    applyFilter();
-}
-
-void HistoryScreen::applyFilter() {
-    m_shown = history::applyFilter(m_all, m_filter, m_searchText, m_address);
+    m_model->setFilter(filter);
     render();
 }
 
 void HistoryScreen::exportCsv() {
-    if (m_all.isEmpty()) {
+    if (m_model->allRecords().isEmpty()) {
         ui::showMessage(this, QStringLiteral("Нет транзакций для экспорта"), ui::colors::neutralBar, 4000);
         return;
     }
     const history::ExportResult result = history::exportCsv(
-        m_all, m_address, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        m_model->allRecords(), m_address, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
         QDate::currentDate());
     if (result.ok())
         ui::showSuccess(this, QStringLiteral("✅ Сохранено: ") + result.path, 5000);
@@ -259,23 +254,23 @@ void HistoryScreen::render() {
         m_tabs[i]->setIcon(ui::Icons::icon(kTabs[i].icon, i == m_tab ? ui::colors::accent : kGrey, 20));
     }
 
-    m_clear->setVisible(!m_searchText.isEmpty());
+    m_clear->setVisible(!m_model->searchText().isEmpty());
     for (history::FilterChip* chip : m_chips)
-        chip->setSelected(chip->value() == m_filter);
-    m_found->setText(QStringLiteral("Найдено: ") + QString::number(m_shown.size()));
+        chip->setSelected(chip->value() == m_model->filter());
+    const int rows = m_model->rowCount();
+    m_found->setText(QStringLiteral("Найдено: ") + QString::number(rows));
     renderCards();
-    m_listStack->setCurrentWidget(m_shown.isEmpty() ? m_emptyPage : static_cast<QWidget*>(m_list));
-    m_emptyText->setText(m_all.isEmpty() ? QStringLiteral("Транзакций пока нет")
-                                         : QStringLiteral("Ничего не найдено"));
+    m_listStack->setCurrentWidget(rows == 0 ? m_emptyPage : static_cast<QWidget*>(m_list));
+    m_emptyText->setText(m_model->allRecords().isEmpty() ? QStringLiteral("Транзакций пока нет")
+                                                         : QStringLiteral("Ничего не найдено"));
 
-    m_chartTab->setPoints(m_chartPoints);
+    m_chartTab->setPoints(m_model->chartPoints());
 }
 
 void HistoryScreen::renderCards() {
-    if (m_cardsBuilt && m_cardsShown == m_shown)
+    if (!m_cardsStale)
         return;
-    m_cardsBuilt = true;
-    m_cardsShown = m_shown;
+    m_cardsStale = false;
     // Everything but the trailing stretch is a card.
     while (m_cards->count() > 1) {
         QLayoutItem* item = m_cards->takeAt(0);
@@ -291,21 +286,22 @@ void HistoryScreen::renderCards() {
 
 void HistoryScreen::appendCards() {
     QWidget* content = m_list->widget();
-    const qsizetype end = std::min(m_cardsShown.size(), m_cardsMade + kCardBatch);
-    for (; m_cardsMade < end; ++m_cardsMade)
-        m_cards->insertWidget(static_cast<int>(m_cardsMade),
-                              new history::RecordCard(m_cardsShown.at(m_cardsMade), m_address, content));
+    const qsizetype end = std::min<qsizetype>(m_model->rowCount(), m_cardsMade + kCardBatch);
+    for (; m_cardsMade < end; ++m_cardsMade) {
+        const int row = static_cast<int>(m_cardsMade);
+        m_cards->insertWidget(row, new history::RecordCard(m_model->record(row), m_address, content));
+    }
 }
 
 void HistoryScreen::onListScrolled() {
     // Queued: the scroll bar reports from inside the list's layout, which must not change under it.
-    if (m_appendQueued || m_cardsMade >= m_cardsShown.size())
+    if (m_appendQueued || m_cardsMade >= m_model->rowCount())
         return;
     m_appendQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_appendQueued = false;
         const QScrollBar* bar = m_list->verticalScrollBar();
-        if (m_cardsMade < m_cardsShown.size() && bar->value() >= bar->maximum() - bar->pageStep())
+        if (m_cardsMade < m_model->rowCount() && bar->value() >= bar->maximum() - bar->pageStep())
             appendCards();
     });
 }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "app/screens/history/chart_geometry.h"
 #include "app/screens/history/history_filter.h"
 
 #include <QCoro/QCoroTask>
-#include <QJsonObject>
 #include <QList>
 #include <QWidget>
 
@@ -22,6 +20,7 @@ class RefreshScrollArea;
 namespace history {
 class ChartTab;
 class FilterChip;
+class HistoryModel;
 } // namespace history
 
 // The transactions of one VRNT address: a searchable, filterable list and the balance chart, with
@@ -36,7 +35,6 @@ public:
 
 private:
     void setFilter(history::Filter filter);
-    void applyFilter();
     void exportCsv();
     void render();
     void renderCards();
@@ -51,15 +49,11 @@ private:
     QString m_address;
     bool m_loading = true;
     int m_tab = 0; // 0: list, 1: chart
-    history::Filter m_filter = history::Filter::All;
-    QString m_searchText;
-    QList<QJsonObject> m_all;
-    QList<QJsonObject> m_shown;
-    QList<history::BalancePoint> m_chartPoints; // of m_all, made when the records arrive
+    // The records, the filter and the search; the list and the chart read it.
+    history::HistoryModel* m_model = nullptr;
 
-    // The records the cards were last built from, so typing does not rebuild identical cards.
-    QList<QJsonObject> m_cardsShown;
-    bool m_cardsBuilt = false;
+    // The model's rows changed since the cards were built.
+    bool m_cardsStale = true;
     // Cards are made a batch at a time, the next batch when the list is scrolled near its end.
     qsizetype m_cardsMade = 0;
     bool m_appendQueued = false;

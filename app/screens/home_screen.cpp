@@ -29,7 +29,6 @@
 #include <QCoro/QCoroTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
@@ -56,22 +55,11 @@ const QColor kLeaveRed = ui::colors::danger;
 // A step of the load found a document without the value it needs.
 struct UnreadableDocument : std::exception {};
 
-double numberOf(const QJsonObject& document, const QString& key) {
-    const QJsonValue value = document.value(key);
-    if (!value.isDouble())
+// A figure the load needs and the node did not send.
+template <typename T> T required(const std::optional<T>& value) {
+    if (!value)
         throw UnreadableDocument{};
-    return value.toDouble();
-}
-
-// A count sent as a real number is cut toward zero; values beyond the integer range are clamped.
-qint64 integerOf(const QJsonObject& document, const QString& key) {
-    const double value = std::trunc(numberOf(document, key));
-    constexpr double limit = 9.2233720368547748e18;
-    if (value >= limit)
-        return std::numeric_limits<qint64>::max();
-    if (value <= -limit)
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(value);
+    return *value;
 }
 
 QFrame* divider(QWidget* parent) {
@@ -380,27 +368,23 @@ QCoro::Task<void> HomeScreen::loadWallet(bool silent) {
             m_chain = version.chain;
             render();
 
-            const QJsonObject stats = co_await ApiService::getStats();
+            const NetworkStats stats = co_await ApiService::getStats();
             if (!screenIsShown(self))
                 co_return;
-            m_totalSupply = numberOf(stats, QStringLiteral("total_supply"));
+            m_totalSupply = required(stats.totalSupply);
             render();
-            m_totalAddresses = integerOf(stats, QStringLiteral("total_addresses"));
+            m_totalAddresses = required(stats.totalAddresses);
             render();
 
-            const std::optional<QJsonObject> reserve = co_await ApiService::getReserve();
+            const std::optional<Reserve> reserve = co_await ApiService::getReserve();
             if (!screenIsShown(self))
                 co_return;
             if (reserve) {
-                m_coveragePercent = numberOf(*reserve, QStringLiteral("coverage_percent"));
+                m_coveragePercent = required(reserve->coveragePercent);
                 render();
-                const QJsonValue backed = reserve->value(QStringLiteral("fully_backed"));
-                if (backed.isBool())
-                    m_fullyBacked = backed.toBool();
-                else if (backed.isNull() || backed.isUndefined())
-                    m_fullyBacked.reset();
-                else
+                if (!reserve->fullyBackedReadable)
                     throw UnreadableDocument{};
+                m_fullyBacked = reserve->fullyBacked;
             }
         } catch (const std::exception&) {
             if (!screenIsShown(self))

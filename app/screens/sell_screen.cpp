@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -43,35 +42,12 @@ constexpr int kErrorMs = 3000;
 constexpr int kSuccessMs = 5000;
 constexpr qsizetype kTxIdShown = 12;
 
-// The parts of a node's answer the sale reads. Once "success" is true the sale has happened, so
-// nothing about the transaction ID may turn it into an error that invites a second sale: a short ID
-// is shown as it came, a missing one as "—". A failure whose "error" is of the wrong kind is a
-// broken answer, which the screen reports like a lost connection.
-struct RedeemAnswer {
-    bool success = false;
-    QString txIdShown; // on success: the first characters and "...", or the ID as given, or "—"
-    QString error;     // on failure
-};
-
-RedeemAnswer readRedeemAnswer(const QJsonObject& object) {
-    RedeemAnswer answer;
-    answer.success = object.value(QStringLiteral("success")).toBool(false);
-    if (answer.success) {
-        const QString txId = object.value(QStringLiteral("tx_id")).toString();
-        if (txId.size() >= kTxIdShown)
-            answer.txIdShown = txId.left(kTxIdShown) + QStringLiteral("...");
-        else
-            answer.txIdShown = txId.isEmpty() ? QStringLiteral("—") : txId;
-        return answer;
-    }
-    const QJsonValue error = object.value(QStringLiteral("error"));
-    if (error.isUndefined() || error.isNull())
-        answer.error = QStringLiteral("Неизвестная ошибка");
-    else if (error.isString())
-        answer.error = error.toString();
-    else
-        throw std::runtime_error("malformed error");
-    return answer;
+// On success the first characters of the transaction ID and "...", or the ID as given when short,
+// or "—" when there is none.
+QString txIdShown(const QString& txId) {
+    if (txId.size() >= kTxIdShown)
+        return txId.left(kTxIdShown) + QStringLiteral("...");
+    return txId.isEmpty() ? QStringLiteral("—") : txId;
 }
 
 } // namespace
@@ -292,15 +268,13 @@ QCoro::Task<void> SellScreen::sell() {
 
     m_busy = true;
     render();
-    const QJsonObject reply = co_await ApiService::redeemVrnt(m_address, tronAddress, amount);
+    const RedeemAnswer answer = co_await ApiService::redeemVrnt(m_address, tronAddress, amount);
     if (!screenIsShown(self))
         co_return;
     m_busy = false;
     render();
-    RedeemAnswer answer;
-    try {
-        answer = readRedeemAnswer(reply);
-    } catch (const std::exception&) {
+    // A failure whose error is of the wrong kind is a broken answer, reported like a lost connection.
+    if (!answer.readable) {
         showError(QStringLiteral("Ошибка подключения к серверу"));
         co_return;
     }
@@ -311,7 +285,8 @@ QCoro::Task<void> SellScreen::sell() {
     m_amountField->edit()->clear();
     ui::showSuccess(this,
                     QStringLiteral("✅ Продано! ") + amountText(usdt) +
-                        QStringLiteral(" USDT отправлены на ваш TRON-адрес.\nTxID: ") + answer.txIdShown,
+                        QStringLiteral(" USDT отправлены на ваш TRON-адрес.\nTxID: ") +
+                        txIdShown(answer.txId),
                     kSuccessMs);
     if (ui::Navigator* navigator = ui::Navigator::of(this))
         navigator->pop(true);

@@ -5,6 +5,8 @@
 #include "app/services/http_client.h"
 #include "app/services/node_answers.h"
 
+#include <functional>
+
 namespace {
 
 // The walk takes its own copy: a configuration replaced while a request waits must not pull the
@@ -26,115 +28,148 @@ QCoro::Task<HttpResult> ask(QString base, QByteArray method, QString path, Query
     co_return co_await HttpClient::send(std::move(request));
 }
 
-bool isOk(const HttpResult& answer) {
-    return answer.answered() && answer.status == 200;
-}
+// Reads a 200 answer of one node: a value settles the walk, nullopt sends it on to the next node.
+template <typename T>
+using ReadAnswer = std::function<std::optional<T>(const HttpResult& answer, const QString& node)>;
 
-} // namespace
-
-QCoro::Task<double> ApiService::getBalance(QString address) {
-    const Query query{{QStringLiteral("address"), address}};
+// A GET walked over the nodes in order: any failure (no answer, another status, a body the reader
+// refuses) tries the next node. Absent when no node gave a usable answer.
+template <typename T> QCoro::Task<std::optional<T>> readWalk(QString path, Query query, ReadAnswer<T> read) {
     for (const QString& node : nodeList()) {
-        const HttpResult answer = co_await ask(node, "GET", QStringLiteral("/balance"), query, readTimeoutMs);
-        if (!isOk(answer))
+        const HttpResult answer = co_await ask(node, "GET", path, query, ApiService::readTimeoutMs);
+        if (!answer.answered() || answer.status != 200)
             continue;
-        if (const std::optional<double> balance = nodeAnswers::balance(answer))
-            co_return *balance;
-    }
-    throw ApiError(ApiMessages::noNetwork);
-}
-
-QCoro::Task<QList<QJsonObject>> ApiService::getTransactions(QString address) {
-    const Query query{{QStringLiteral("address"), address}, {QStringLiteral("limit"), QStringLiteral("50")}};
-    for (const QString& node : nodeList()) {
-        const HttpResult answer =
-            co_await ask(node, "GET", QStringLiteral("/transactions"), query, readTimeoutMs);
-        if (!isOk(answer))
-            continue;
-        if (std::optional<QList<QJsonObject>> records = nodeAnswers::transactions(answer))
-            co_return *records;
-    }
-    co_return QList<QJsonObject>{};
-}
-
-QCoro::Task<std::optional<QJsonObject>> ApiService::getReserve() {
-    for (const QString& node : nodeList()) {
-        const HttpResult answer =
-            co_await ask(node, "GET", QStringLiteral("/reserve"), Query(), readTimeoutMs);
-        if (!isOk(answer))
-            continue;
-        // A readable answer settles it: a node that reports an error about the reserve speaks for
-        // the network, so no other node is asked.
-        nodeAnswers::ReserveAnswer reserve = nodeAnswers::reserve(answer);
-        if (reserve.readable)
-            co_return reserve.reserve;
+        if (std::optional<T> value = read(answer, node))
+            co_return value;
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<QJsonObject> ApiService::getStats() {
-    for (const QString& node : nodeList()) {
-        const HttpResult answer = co_await ask(node, "GET", QStringLiteral("/stats"), Query(), readTimeoutMs);
-        if (!isOk(answer))
-            continue;
-        if (const std::optional<QJsonObject> object = nodeAnswers::stats(answer))
-            co_return *object;
-    }
-    QJsonObject zero;
-    zero.insert(QStringLiteral("total_supply"), 0);
-    zero.insert(QStringLiteral("total_addresses"), 0);
-    co_return zero;
-}
+// How a state-changing request ended.
+struct WriteOutcome {
+    enum class Kind {
+        Answered,  // a node answered: answer and node are set
+        MaybeDone, // it reached a node that did not answer: it may have been carried out
+        NotSent,   // no node could be reached
+    };
+    Kind kind = Kind::NotSent;
+    HttpResult answer;
+    QString node;
+};
 
-QCoro::Task<VersionMap> ApiService::getVersion() {
+// A POST walked over the nodes only until one may have received it: a request that reached a node
+// may have been carried out, and sending it to another could move the money twice.
+QCoro::Task<WriteOutcome> writeWalk(QString path, Query query, int timeoutMs) {
     for (const QString& node : nodeList()) {
-        const HttpResult answer =
-            co_await ask(node, "GET", QStringLiteral("/version"), Query(), readTimeoutMs);
-        if (!isOk(answer))
-            continue;
-        if (std::optional<VersionMap> version = nodeAnswers::version(answer)) {
-            version->node = node;
-            co_return *version;
-        }
-    }
-    co_return VersionMap{kNone, kNone, kNone, kNone};
-}
-
-QCoro::Task<TransferResult> ApiService::transfer(QString from, QString to, double amount) {
-    const Query query{{QStringLiteral("from"), from},
-                      {QStringLiteral("to"), to},
-                      {QStringLiteral("amount"), amountText(amount)}};
-    for (const QString& node : nodeList()) {
-        const HttpResult answer =
-            co_await ask(node, "POST", QStringLiteral("/transfer"), query, transferTimeoutMs);
+        HttpResult answer = co_await ask(node, "POST", path, query, timeoutMs);
         // HttpClient sends a request with a body at most once (a node that closes the connection
         // without answering leaves it sent and unanswered, handled below). Should one ever have gone
         // out twice, the first may have been carried out and the answer belongs to the repeat.
         if (answer.timesSent > 1)
-            co_return TransferResult{false, ApiMessages::transferUnknown, {}};
+            co_return WriteOutcome{WriteOutcome::Kind::MaybeDone, {}, {}};
         if (answer.answered())
-            co_return nodeAnswers::transfer(answer, node);
-        // A request that reached the node may have been carried out: sending it to another node
-        // could move the money twice, so the user is told to look at the history instead.
+            co_return WriteOutcome{WriteOutcome::Kind::Answered, std::move(answer), node};
         if (answer.sent)
-            co_return TransferResult{false, ApiMessages::transferUnknown, {}};
+            co_return WriteOutcome{WriteOutcome::Kind::MaybeDone, {}, {}};
+    }
+    co_return WriteOutcome{};
+}
+
+} // namespace
+
+// g++ 12 cannot build a coroutine whose co_await expression holds a brace initialiser or a
+// QStringLiteral ("array used as initializer"): the arguments are made in locals first.
+
+QCoro::Task<double> ApiService::getBalance(QString address) {
+    const QString path = QStringLiteral("/balance");
+    const Query query{{QStringLiteral("address"), address}};
+    const ReadAnswer<double> read = [](const HttpResult& answer, const QString&) {
+        return nodeAnswers::balance(answer);
+    };
+    const std::optional<double> balance = co_await readWalk<double>(path, query, read);
+    if (!balance)
+        throw ApiError(ApiMessages::noNetwork);
+    co_return *balance;
+}
+
+QCoro::Task<QList<Transaction>> ApiService::getTransactions(QString address) {
+    const QString path = QStringLiteral("/transactions");
+    const Query query{{QStringLiteral("address"), address}, {QStringLiteral("limit"), QStringLiteral("50")}};
+    const ReadAnswer<QList<Transaction>> read = [](const HttpResult& answer, const QString&) {
+        return nodeAnswers::transactions(answer);
+    };
+    std::optional<QList<Transaction>> records = co_await readWalk<QList<Transaction>>(path, query, read);
+    co_return records.value_or(QList<Transaction>{});
+}
+
+QCoro::Task<std::optional<Reserve>> ApiService::getReserve() {
+    const QString path = QStringLiteral("/reserve");
+    // A readable answer settles it: a node that reports an error about the reserve speaks for the
+    // network, so no other node is asked.
+    const ReadAnswer<std::optional<Reserve>> read =
+        [](const HttpResult& answer, const QString&) -> std::optional<std::optional<Reserve>> {
+        nodeAnswers::ReserveAnswer reserve = nodeAnswers::reserve(answer);
+        if (!reserve.readable)
+            return std::nullopt;
+        return reserve.reserve;
+    };
+    const std::optional<std::optional<Reserve>> reserve =
+        co_await readWalk<std::optional<Reserve>>(path, Query(), read);
+    co_return reserve.value_or(std::nullopt);
+}
+
+QCoro::Task<NetworkStats> ApiService::getStats() {
+    const QString path = QStringLiteral("/stats");
+    const ReadAnswer<NetworkStats> read = [](const HttpResult& answer, const QString&) {
+        return nodeAnswers::stats(answer);
+    };
+    const std::optional<NetworkStats> stats = co_await readWalk<NetworkStats>(path, Query(), read);
+    co_return stats.value_or(NetworkStats{0.0, 0});
+}
+
+QCoro::Task<VersionMap> ApiService::getVersion() {
+    const QString path = QStringLiteral("/version");
+    const ReadAnswer<VersionMap> read = [](const HttpResult& answer, const QString& node) {
+        std::optional<VersionMap> version = nodeAnswers::version(answer);
+        if (version)
+            version->node = node;
+        return version;
+    };
+    const std::optional<VersionMap> version = co_await readWalk<VersionMap>(path, Query(), read);
+    co_return version.value_or(VersionMap{kNone, kNone, kNone, kNone});
+}
+
+QCoro::Task<TransferResult> ApiService::transfer(QString from, QString to, double amount) {
+    const QString path = QStringLiteral("/transfer");
+    const Query query{{QStringLiteral("from"), from},
+                      {QStringLiteral("to"), to},
+                      {QStringLiteral("amount"), amountText(amount)}};
+    const WriteOutcome outcome = co_await writeWalk(path, query, transferTimeoutMs);
+    switch (outcome.kind) {
+    case WriteOutcome::Kind::Answered:
+        co_return nodeAnswers::transfer(outcome.answer, outcome.node);
+    case WriteOutcome::Kind::MaybeDone:
+        // The user is told to look at the history instead of trying again.
+        co_return TransferResult{false, ApiMessages::transferUnknown, {}};
+    case WriteOutcome::Kind::NotSent:
+        break;
     }
     co_return TransferResult{false, ApiMessages::noNetwork, {}};
 }
 
-QCoro::Task<QJsonObject> ApiService::redeemVrnt(QString address, QString tronAddress, double amount) {
+QCoro::Task<RedeemAnswer> ApiService::redeemVrnt(QString address, QString tronAddress, double amount) {
+    const QString path = QStringLiteral("/redeem");
     const Query query{{QStringLiteral("address"), address},
                       {QStringLiteral("tron_address"), tronAddress},
                       {QStringLiteral("amount"), amountText(amount)}};
-    for (const QString& node : nodeList()) {
-        const HttpResult answer =
-            co_await ask(node, "POST", QStringLiteral("/redeem"), query, redeemTimeoutMs);
-        if (answer.timesSent > 1)
-            co_return nodeAnswers::failure(ApiMessages::redeemUnknown);
-        if (answer.answered())
-            co_return nodeAnswers::redeem(answer);
-        if (answer.sent)
-            co_return nodeAnswers::failure(ApiMessages::redeemUnknown);
+    const WriteOutcome outcome = co_await writeWalk(path, query, redeemTimeoutMs);
+    switch (outcome.kind) {
+    case WriteOutcome::Kind::Answered:
+        co_return nodeAnswers::redeem(outcome.answer);
+    case WriteOutcome::Kind::MaybeDone:
+        co_return nodeAnswers::failure(ApiMessages::redeemUnknown);
+    case WriteOutcome::Kind::NotSent:
+        break;
     }
     co_return nodeAnswers::failure(ApiMessages::noServer);
 }

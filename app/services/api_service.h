@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QJsonObject>
+#include "app/services/node_records.h"
+
 #include <QList>
 #include <QString>
 
@@ -39,13 +40,15 @@ struct TransferResult {
 class ApiService {
 public:
     static QCoro::Task<double> getBalance(QString address);
-    static QCoro::Task<QList<QJsonObject>> getTransactions(QString address);
-    static QCoro::Task<std::optional<QJsonObject>> getReserve();
-    static QCoro::Task<QJsonObject> getStats();
+    static QCoro::Task<QList<Transaction>> getTransactions(QString address);
+    // No reserve when no node answered or one reported an error about it.
+    static QCoro::Task<std::optional<Reserve>> getReserve();
+    // Zeros when no node answered.
+    static QCoro::Task<NetworkStats> getStats();
     static QCoro::Task<VersionMap> getVersion();
     static QCoro::Task<TransferResult> transfer(QString from, QString to, double amount);
-    // The node's own object on a 200 answer; otherwise {"success": false, "error": text}.
-    static QCoro::Task<QJsonObject> redeemVrnt(QString address, QString tronAddress, double amount);
+    // The node's own answer on 200; otherwise a failure with the text for the user.
+    static QCoro::Task<RedeemAnswer> redeemVrnt(QString address, QString tronAddress, double amount);
 
     // Time-outs per node, in milliseconds (scaled by HttpClient::setDeadlineScale).
     static constexpr int readTimeoutMs = 10000;

@@ -2,9 +2,9 @@
 
 #include "app/services/api_service.h"
 #include "app/services/http_client.h"
+#include "app/services/node_records.h"
 
 #include <QJsonObject>
-#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -14,26 +14,23 @@
 // Each takes an answer that arrived; the read ones (balance ... version) an answer with status 200.
 namespace nodeAnswers {
 
-// Any JSON value, scalars and null included, of a body that decoded as text.
-std::optional<QJsonValue> jsonValue(const HttpResult& answer);
-// The body when it is one JSON object.
-std::optional<QJsonObject> jsonObject(const HttpResult& answer);
-
 // /balance: the numeric "balance" member; absent when this node's answer is unusable.
 std::optional<double> balance(const HttpResult& answer);
 // /transactions: the records; null is none at all; absent when unusable (not an array of objects).
-std::optional<QList<QJsonObject>> transactions(const HttpResult& answer);
+std::optional<QList<Transaction>> transactions(const HttpResult& answer);
+// One record of /transactions.
+Transaction transactionOf(const QJsonObject& record);
 
 // /reserve: an unreadable answer sends the walk on to the next node; a readable one settles it,
 // with no reserve when the node reports an error.
 struct ReserveAnswer {
     bool readable = false;
-    std::optional<QJsonObject> reserve;
+    std::optional<Reserve> reserve;
 };
 ReserveAnswer reserve(const HttpResult& answer);
 
-// /stats: the node's object as it is.
-std::optional<QJsonObject> stats(const HttpResult& answer);
+// /stats: absent when the body is not a JSON object.
+std::optional<NetworkStats> stats(const HttpResult& answer);
 
 // /version: "—" for a missing or null member; absent when a member is there but not a text. The
 // node member is left empty for the caller.
@@ -42,10 +39,12 @@ std::optional<VersionMap> version(const HttpResult& answer);
 // /transfer: success on 200, else the body's text is the error shown to the user.
 TransferResult transfer(const HttpResult& answer, const QString& node);
 
-// /redeem: the node's own object on 200; otherwise {"success": false, "error": text}.
-QJsonObject redeem(const HttpResult& answer);
+// /redeem: the node's own answer on 200; otherwise a failure with the body's text.
+RedeemAnswer redeem(const HttpResult& answer);
+// The answer of a 200 body that is a JSON object.
+RedeemAnswer redeemOf(const QJsonObject& object);
 
-// {"success": false, "error": error}
-QJsonObject failure(const QString& error);
+// A failed sale with this error.
+RedeemAnswer failure(const QString& error);
 
 } // namespace nodeAnswers

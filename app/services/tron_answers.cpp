@@ -1,7 +1,9 @@
 #include "app/services/tron_answers.h"
 
+#include "app/services/json_answer.h"
+
 #include <QJsonArray>
-#include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
 
 #include <cmath>
@@ -21,17 +23,14 @@ int hexDigit(QChar c) {
     return -1;
 }
 
-} // namespace
-
-std::optional<QJsonObject> answerObject(const HttpResult& result) {
-    if (!result.answered() || result.status != 200 || !result.textValid)
+// The answer's JSON object when the status is 200; anything else is a failed query.
+std::optional<QJsonObject> objectOn200(const HttpResult& answer) {
+    if (!answer.answered() || answer.status != 200)
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(result.text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
+    return jsonAnswer::object(answer);
 }
+
+} // namespace
 
 // A hexadecimal number of any size, correctly rounded to a double: the leading 16 significant digits
 // hold at least 61 bits, so OR-ing a sticky bit for the rest into the lowest one rounds like the
@@ -66,7 +65,7 @@ std::optional<double> hexToDouble(const QString& text) {
 }
 
 double trxBalance(const HttpResult& answer) {
-    const std::optional<QJsonObject> object = answerObject(answer);
+    const std::optional<QJsonObject> object = objectOn200(answer);
     if (!object)
         return 0.0;
     // An account that never received anything has no "balance" member at all.
@@ -77,7 +76,7 @@ double trxBalance(const HttpResult& answer) {
 }
 
 double usdtBalance(const HttpResult& answer) {
-    const std::optional<QJsonObject> object = answerObject(answer);
+    const std::optional<QJsonObject> object = objectOn200(answer);
     if (!object)
         return 0.0;
     const QJsonArray constantResult = object->value(QStringLiteral("constant_result")).toArray();

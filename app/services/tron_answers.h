@@ -2,17 +2,12 @@
 
 #include "app/services/http_client.h"
 
-#include <QJsonObject>
 #include <QString>
 
 #include <optional>
 
 // How TronApiService reads the TRON full-node API's balance answers: pure functions of one answer.
 namespace tronAnswers {
-
-// The answer's JSON object when the status is 200 and the body is a JSON object; anything else is
-// a failed query.
-std::optional<QJsonObject> answerObject(const HttpResult& answer);
 
 // A hexadecimal number of any size correctly rounded to a double; absent for a non-hex digit and
 // for a value beyond the largest double. The empty text is 0.

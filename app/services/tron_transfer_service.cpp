@@ -3,6 +3,7 @@
 #include "app/crypto/base58.h"
 #include "app/crypto/hex.h"
 #include "app/crypto/secp256k1_signer.h"
+#include "app/services/json_answer.h"
 #include "app/services/tron_api_service.h"
 #include "app/services/tron_request.h"
 
@@ -40,16 +41,14 @@ void requireAnswer(const HttpResult& result) {
         throw TransferError(("ClientException: " + result.errorString).toStdString());
 }
 
-QJsonObject answerObject(const HttpResult& result) {
-    if (!result.textValid)
-        throw TransferError("FormatException: the answer is not valid text");
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(result.text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError)
-        throw TransferError(("FormatException: " + error.errorString()).toStdString());
-    if (!document.isObject())
+QJsonObject requireObject(const HttpResult& result) {
+    QString error;
+    const std::optional<QJsonValue> value = jsonAnswer::value(result, &error);
+    if (!value)
+        throw TransferError(("FormatException: " + error).toStdString());
+    if (!value->isObject())
         throw TransferError("FormatException: the answer is not a JSON object");
-    return document.object();
+    return value->toObject();
 }
 
 // A "message" member: absent or null gives the fallback, a text is decoded, anything else is an error.
@@ -161,7 +160,7 @@ QString TronTransferService::addressToHexParam(const QString& address) {
 }
 
 TronTransferService::Trigger TronTransferService::readTrigger(const HttpResult& answer) {
-    const QJsonObject object = answerObject(answer);
+    const QJsonObject object = requireObject(answer);
     const QJsonValue outcome = object.value(QStringLiteral("result"));
     if (!outcome.isUndefined() && !outcome.isNull() && !outcome.isObject())
         throw TransferError("TypeError: \"result\" is not an object");
@@ -179,7 +178,7 @@ TronTransferService::Trigger TronTransferService::readTrigger(const HttpResult& 
 }
 
 std::optional<QString> TronTransferService::readBroadcast(const HttpResult& answer) {
-    const QJsonObject verdict = answerObject(answer);
+    const QJsonObject verdict = requireObject(answer);
     if (verdict.value(QStringLiteral("result")) == QJsonValue(true))
         return std::nullopt;
     return messageOf(verdict, QStringLiteral("Транзакция отклонена сетью"));

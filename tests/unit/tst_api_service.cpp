@@ -12,10 +12,14 @@
 
 #include <QCoro/QCoroTask>
 
+#include <limits>
+
 using devnet::Fault;
 
 Q_DECLARE_METATYPE(devnet::Fault)
 Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(RedeemAnswer)
 
 namespace {
 
@@ -97,15 +101,15 @@ void TestApiService::firstNodeDownEveryOperationAnsweredBySecond() {
     QCOMPARE(balance.balance, std::optional<double>(500.0));
     QCOMPARE(QCoro::waitFor(ApiService::getTransactions(kAlice)).size(), 1);
     QVERIFY(QCoro::waitFor(ApiService::getReserve()).has_value());
-    QCOMPARE(QCoro::waitFor(ApiService::getStats()).value(QStringLiteral("total_supply")).toDouble(), 500.0);
+    QCOMPARE(QCoro::waitFor(ApiService::getStats()).totalSupply, std::optional<double>(500.0));
     QCOMPARE(QCoro::waitFor(ApiService::getVersion()).node, fx.urls().at(1));
 
     const TransferResult transfer = QCoro::waitFor(ApiService::transfer(kAlice, kBob, 10));
     QVERIFY2(transfer.success, qPrintable(transfer.error));
     QCOMPARE(transfer.node, fx.urls().at(1));
 
-    const QJsonObject redeem = QCoro::waitFor(ApiService::redeemVrnt(kAlice, kTron, 100));
-    QCOMPARE(redeem.value(QStringLiteral("success")).toBool(), true);
+    const RedeemAnswer redeem = QCoro::waitFor(ApiService::redeemVrnt(kAlice, kTron, 100));
+    QCOMPARE(redeem.success, true);
 
     QCOMPARE(fx.node(0).requestCount(), 0);
     QCOMPARE(fx.node(1).requestCount(), 7);
@@ -134,11 +138,9 @@ void TestApiService::allNodesUnreachable() {
     QVERIFY(QCoro::waitFor(ApiService::getTransactions(kAlice)).isEmpty());
     QVERIFY(!QCoro::waitFor(ApiService::getReserve()).has_value());
 
-    const QJsonObject stats = QCoro::waitFor(ApiService::getStats());
-    QCOMPARE(stats.size(), 2);
-    QVERIFY(stats.value(QStringLiteral("total_supply")).isDouble());
-    QCOMPARE(stats.value(QStringLiteral("total_supply")).toInteger(), 0);
-    QCOMPARE(stats.value(QStringLiteral("total_addresses")).toInteger(), 0);
+    const NetworkStats stats = QCoro::waitFor(ApiService::getStats());
+    QCOMPARE(stats.totalSupply, std::optional<double>(0.0));
+    QCOMPARE(stats.totalAddresses, std::optional<qint64>(0));
 
     const VersionMap version = QCoro::waitFor(ApiService::getVersion());
     const QString dash = QStringLiteral("—");
@@ -151,9 +153,9 @@ void TestApiService::allNodesUnreachable() {
     QVERIFY(!transfer.success);
     QCOMPARE(transfer.error, QStringLiteral("Нет связи с сетью Varnet"));
 
-    const QJsonObject redeem = QCoro::waitFor(ApiService::redeemVrnt(kAlice, kTron, 100));
-    QCOMPARE(redeem.value(QStringLiteral("success")), QJsonValue(false));
-    QCOMPARE(redeem.value(QStringLiteral("error")).toString(), QStringLiteral("Нет связи с сервером"));
+    const RedeemAnswer redeem = QCoro::waitFor(ApiService::redeemVrnt(kAlice, kTron, 100));
+    QCOMPARE(redeem.success, false);
+    QCOMPARE(redeem.error, QStringLiteral("Нет связи с сервером"));
 }
 
 void TestApiService::balanceRules_data() {
@@ -229,7 +231,7 @@ void TestApiService::transactionsRules() {
     fx.ledger().mint(kAlice, 3);
     fx.node(0).setFault(jsonAnswer(200, firstBody));
 
-    const QList<QJsonObject> records = QCoro::waitFor(ApiService::getTransactions(kAlice));
+    const QList<Transaction> records = QCoro::waitFor(ApiService::getTransactions(kAlice));
     QCOMPARE(records.size(), expectedCount);
     QCOMPARE(fx.totalRequests(), nodesAsked);
     QCOMPARE(fx.node(0).requests().first().query, QStringLiteral("address=%1&limit=50").arg(kAlice));
@@ -251,26 +253,39 @@ void TestApiService::reserveDocumentPassedThrough() {
     fx.node(0).setFault(
         jsonAnswer(200, R"({"error": null, "coverage_percent": 87.5, "fully_backed": null})"));
 
-    const std::optional<QJsonObject> reserve = QCoro::waitFor(ApiService::getReserve());
+    const std::optional<Reserve> reserve = QCoro::waitFor(ApiService::getReserve());
     QVERIFY(reserve.has_value());
-    QCOMPARE(reserve->value(QStringLiteral("coverage_percent")).toDouble(), 87.5);
-    QVERIFY(reserve->value(QStringLiteral("fully_backed")).isNull());
+    QCOMPARE(reserve->coveragePercent, std::optional<double>(87.5));
+    QVERIFY(!reserve->fullyBacked.has_value());
+    QVERIFY(reserve->fullyBackedReadable);
     QCOMPARE(fx.totalRequests(), 1);
 }
 
 void TestApiService::statsRules_data() {
     QTest::addColumn<QByteArray>("firstBody");
-    QTest::addColumn<double>("supply");
+    QTest::addColumn<std::optional<double>>("supply");
+    QTest::addColumn<std::optional<qint64>>("addresses");
     QTest::addColumn<int>("nodesAsked");
 
-    QTest::newRow("object") << QByteArray(R"({"total_supply": 1000, "total_addresses": 3})") << 1000.0 << 1;
-    QTest::newRow("array fails the node") << QByteArray("[1]") << 250.0 << 2;
-    QTest::newRow("null fails the node") << QByteArray("null") << 250.0 << 2;
+    using Supply = std::optional<double>;
+    using Count = std::optional<qint64>;
+    QTest::newRow("object") << QByteArray(R"({"total_supply": 1000, "total_addresses": 3})") << Supply(1000.0)
+                            << Count(3) << 1;
+    QTest::newRow("array fails the node") << QByteArray("[1]") << Supply(250.0) << Count(1) << 2;
+    QTest::newRow("null fails the node") << QByteArray("null") << Supply(250.0) << Count(1) << 2;
+    // An object settles it; a figure that is not a number is absent, and the screen says so.
+    QTest::newRow("figures not numbers")
+        << QByteArray(R"({"total_supply": "5", "total_addresses": null})") << Supply() << Count() << 1;
+    QTest::newRow("count cut toward zero")
+        << QByteArray(R"({"total_supply": 0.5, "total_addresses": -3.9})") << Supply(0.5) << Count(-3) << 1;
+    QTest::newRow("count clamped") << QByteArray(R"({"total_supply": 1, "total_addresses": 1e300})")
+                                   << Supply(1.0) << Count(std::numeric_limits<qint64>::max()) << 1;
 }
 
 void TestApiService::statsRules() {
     QFETCH(QByteArray, firstBody);
-    QFETCH(double, supply);
+    QFETCH(std::optional<double>, supply);
+    QFETCH(std::optional<qint64>, addresses);
     QFETCH(int, nodesAsked);
 
     DevnetFixture fx;
@@ -278,8 +293,9 @@ void TestApiService::statsRules() {
     fx.ledger().mint(kAlice, 250);
     fx.node(0).setFault(jsonAnswer(200, firstBody));
 
-    const QJsonObject stats = QCoro::waitFor(ApiService::getStats());
-    QCOMPARE(stats.value(QStringLiteral("total_supply")).toDouble(), supply);
+    const NetworkStats stats = QCoro::waitFor(ApiService::getStats());
+    QCOMPARE(stats.totalSupply, supply);
+    QCOMPARE(stats.totalAddresses, addresses);
     QCOMPARE(fx.totalRequests(), nodesAsked);
 }
 
@@ -335,7 +351,7 @@ void TestApiService::unreadableAnswersFailTheNode() {
     fx.node(0).setFault(first);
 
     QCOMPARE(QCoro::waitFor(balanceOf(kAlice)).balance, std::optional<double>(77.0));
-    QCOMPARE(QCoro::waitFor(ApiService::getStats()).value(QStringLiteral("total_supply")).toDouble(), 77.0);
+    QCOMPARE(QCoro::waitFor(ApiService::getStats()).totalSupply, std::optional<double>(77.0));
     QCOMPARE(fx.node(1).requestCount(), 2);
 }
 
@@ -423,8 +439,8 @@ void TestApiService::stateChangesFailOverWhenConnectionNeverOpens() {
     QVERIFY2(transfer.success, qPrintable(transfer.error));
     QCOMPARE(transfer.node, fx.urls().at(1));
 
-    const QJsonObject redeem = QCoro::waitFor(ApiService::redeemVrnt(kAlice, kTron, 100));
-    QCOMPARE(redeem.value(QStringLiteral("success")), QJsonValue(true));
+    const RedeemAnswer redeem = QCoro::waitFor(ApiService::redeemVrnt(kAlice, kTron, 100));
+    QCOMPARE(redeem.success, true);
     QCOMPARE(fx.node(1).requestCount(), 2);
     QCOMPARE(fx.ledger().balance(kAlice), 389.0);
 }
@@ -440,11 +456,12 @@ void TestApiService::transferMovesMoneyOnTheLedger() {
     QCOMPARE(QCoro::waitFor(balanceOf(kAlice)).balance, std::optional<double>(73.5));
     QCOMPARE(QCoro::waitFor(balanceOf(kBob)).balance, std::optional<double>(25.5));
 
-    const QList<QJsonObject> history = QCoro::waitFor(ApiService::getTransactions(kBob));
+    const QList<Transaction> history = QCoro::waitFor(ApiService::getTransactions(kBob));
     QCOMPARE(history.size(), 1);
-    QCOMPARE(history.first().value(QStringLiteral("type")).toString(), QStringLiteral("transfer"));
-    QCOMPARE(history.first().value(QStringLiteral("from")).toString(), kAlice);
-    QCOMPARE(history.first().value(QStringLiteral("amount")).toDouble(), 25.5);
+    QCOMPARE(history.first().type, QStringLiteral("transfer"));
+    QCOMPARE(history.first().from, kAlice);
+    QCOMPARE(history.first().to, kBob);
+    QCOMPARE(history.first().amount, 25.5);
 }
 
 void TestApiService::queryValuesCannotAddKeys() {
@@ -474,32 +491,37 @@ void TestApiService::queryValuesCannotAddKeys() {
 
 void TestApiService::redeemRules_data() {
     QTest::addColumn<Fault>("first");
-    QTest::addColumn<QJsonObject>("expected");
+    QTest::addColumn<RedeemAnswer>("expected");
     QTest::addColumn<int>("nodesAsked");
 
+    const auto sold = [](const QString& txId) { return RedeemAnswer{true, txId, {}, true}; };
+    const auto refused = [](const QString& error) { return RedeemAnswer{false, {}, error, true}; };
     QJsonObject passed{{"success", true}, {"tx_id", "abcdef0123456789"}, {"extra", 1}};
-    QTest::newRow("200 object unchanged") << jsonAnswer(200, jsonText(passed)) << passed << 1;
-    QJsonObject refused{{"success", false}, {"error", "нет"}};
-    QTest::newRow("200 refusal unchanged") << jsonAnswer(200, jsonText(refused)) << refused << 1;
-    QTest::newRow("other status: body as error")
-        << Fault::answer(503, "Обслуживание") << QJsonObject{{"success", false}, {"error", "Обслуживание"}}
+    QTest::newRow("200 sale") << jsonAnswer(200, jsonText(passed)) << sold("abcdef0123456789") << 1;
+    QTest::newRow("200 sale without an ID")
+        << jsonAnswer(200, R"({"success": true, "tx_id": 7})") << sold(QString()) << 1;
+    QTest::newRow("200 sale with an error member stays a sale")
+        << jsonAnswer(200, R"({"success": true, "tx_id": "ab", "error": 5})") << sold("ab") << 1;
+    QJsonObject refusal{{"success", false}, {"error", "нет"}};
+    QTest::newRow("200 refusal") << jsonAnswer(200, jsonText(refusal)) << refused("нет") << 1;
+    QTest::newRow("200 refusal without an error")
+        << jsonAnswer(200, R"({"success": "true", "error": null})") << refused("Неизвестная ошибка") << 1;
+    QTest::newRow("200 refusal with a non-text error is unreadable")
+        << jsonAnswer(200, R"({"success": false, "error": ["x"]})") << RedeemAnswer{false, {}, {}, false}
         << 1;
+    QTest::newRow("other status: body as error")
+        << Fault::answer(503, "Обслуживание") << refused("Обслуживание") << 1;
     // Deliberately unlike the reading calls: a 200 means the sale may have happened.
     QTest::newRow("200 not an object is not retried")
         << jsonAnswer(200, "[1]")
-        << QJsonObject{{"success", false},
-                       {"error", "Нет ответа от узла: продажа могла быть выполнена. Проверьте историю перед "
-                                 "повтором."}}
+        << refused("Нет ответа от узла: продажа могла быть выполнена. Проверьте историю перед повтором.")
         << 1;
-    QTest::newRow("down: next node") << Fault::down()
-                                     << QJsonObject{{"success", false},
-                                                    {"error", "Недостаточно VRNT: доступно 0.0 VRNT"}}
-                                     << 1;
+    QTest::newRow("down: next node") << Fault::down() << refused("Недостаточно VRNT: доступно 0.0 VRNT") << 1;
 }
 
 void TestApiService::redeemRules() {
     QFETCH(Fault, first);
-    QFETCH(QJsonObject, expected);
+    QFETCH(RedeemAnswer, expected);
     QFETCH(int, nodesAsked);
 
     DevnetFixture fx;
@@ -507,8 +529,11 @@ void TestApiService::redeemRules() {
     fx.node(0).setFault(first);
     const QString tron = kTron;
 
-    const QJsonObject result = QCoro::waitFor(ApiService::redeemVrnt(kAlice, tron, 150));
-    QCOMPARE(result, expected);
+    const RedeemAnswer result = QCoro::waitFor(ApiService::redeemVrnt(kAlice, tron, 150));
+    QCOMPARE(result.success, expected.success);
+    QCOMPARE(result.txId, expected.txId);
+    QCOMPARE(result.error, expected.error);
+    QCOMPARE(result.readable, expected.readable);
     QCOMPARE(fx.totalRequests(), nodesAsked);
     const devnet::LoggedRequest request = fx.node(first.kind == Fault::Kind::Down ? 1 : 0).requests().first();
     QCOMPARE(request.path, QStringLiteral("/redeem"));
@@ -528,9 +553,9 @@ void TestApiService::redeemUnansweredIsNotRepeated() {
     fx.ledger().mint(kAlice, 500);
     fx.node(0).setFault(first);
 
-    const QJsonObject result = QCoro::waitFor(ApiService::redeemVrnt(kAlice, kTron, 100));
-    QCOMPARE(result.value(QStringLiteral("success")), QJsonValue(false));
-    QCOMPARE(result.value(QStringLiteral("error")).toString(),
+    const RedeemAnswer result = QCoro::waitFor(ApiService::redeemVrnt(kAlice, kTron, 100));
+    QCOMPARE(result.success, false);
+    QCOMPARE(result.error,
              QStringLiteral(
                  "Нет ответа от узла: продажа могла быть выполнена. Проверьте историю перед повтором."));
     QCOMPARE(fx.node(0).requestCount(QStringLiteral("/redeem")), 1);

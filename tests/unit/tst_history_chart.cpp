@@ -3,6 +3,7 @@
 // selection by press and drag. Runs with TZ=MSK-3 (see history.cmake).
 #include "app/screens/history/chart_geometry.h"
 #include "app/screens/history/chart_view.h"
+#include "app/services/node_answers.h"
 
 #include <QImage>
 #include <QPainter>
@@ -18,14 +19,15 @@ const QString me = u"T0123456789abcdef0123456789abcdef0"_s;
 const QString meUpper = u"T0123456789ABCDEF0123456789ABCDEF0"_s;
 const QString other = u"Tfedcba9876543210fedcba9876543210f"_s;
 
-QJsonObject record(const QString& type, const QString& from, const QString& to, const QJsonValue& amount,
+// A record as the node sends it, read as the service reads it.
+Transaction record(const QString& type, const QString& from, const QString& to, const QJsonValue& amount,
                    const QJsonValue& timestamp) {
     QJsonObject r{{u"type"_s, type}, {u"from"_s, from}, {u"to"_s, to}};
     if (!amount.isUndefined())
         r.insert(u"amount"_s, amount);
     if (!timestamp.isUndefined())
         r.insert(u"timestamp"_s, timestamp);
-    return r;
+    return nodeAnswers::transactionOf(r);
 }
 
 QDateTime local(int day, int hour, int minute = 0) {
@@ -68,7 +70,7 @@ private Q_SLOTS:
     }
 
     void chartPointsFromMixedRecords() {
-        const QList<QJsonObject> records{
+        const QList<Transaction> records{
             record(u"mint"_s, QString(), me, 100, u"2025-03-01T10:00:00Z"_s),
             record(u"transfer"_s, me, other, 250, u"2025-03-03T10:00:00Z"_s), // below zero
             record(u"transfer"_s, other, me, 30, u"soon"_s),                  // no point, still counted

@@ -2,6 +2,7 @@
 // name, replacing the same day's file, quoting and formula neutralising of node texts, and the
 // atomic write.
 #include "app/screens/history/csv_export.h"
+#include "app/services/node_answers.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,15 +22,16 @@ const QString me = u"T0123456789abcdef0123456789abcdef0"_s;
 const QString meUpper = u"T0123456789ABCDEF0123456789ABCDEF0"_s;
 const QString other = u"Tfedcba9876543210fedcba9876543210f"_s;
 
-QJsonObject record(const QString& type, const QString& from, const QString& to, const QJsonValue& amount,
+// A record as the node sends it, read as the service reads it.
+Transaction record(const QString& type, const QString& from, const QString& to, const QJsonValue& amount,
                    const QString& timestamp) {
     QJsonObject r{{u"type"_s, type}, {u"from"_s, from}, {u"to"_s, to}, {u"timestamp"_s, timestamp}};
     if (!amount.isUndefined())
         r.insert(u"amount"_s, amount);
-    return r;
+    return nodeAnswers::transactionOf(r);
 }
 
-QList<QJsonObject> fixedRecords() {
+QList<Transaction> fixedRecords() {
     return {
         record(u"transfer"_s, other, me, 100, u"2025-03-05T06:07:00Z"_s),
         record(u"mint"_s, QString(), me, 2.5, u"2025-03-04T21:00:00Z"_s),
@@ -154,7 +156,7 @@ private Q_SLOTS:
 
     // Hostile node texts in every text column: each row still reads back as its six fields.
     void hostileRecordsKeepTheirColumns() {
-        const QList<QJsonObject> records{
+        const QList<Transaction> records{
             record(u"=HYPERLINK(\"http://x\";\"y\")"_s, u"a;b"_s, u"c\nd"_s, 5, u"=cmd|' /C calc'!A0"_s),
             record(u"transfer"_s, u"@x\r\ny"_s, me, 1, u"2025-03-05T06:07:00Z"_s),
         };
@@ -176,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(first.path, dir.path() + u"/vrnt_history_20250305.csv"_s);
         QCOMPARE(readAll(first.path), fixedBytes);
 
-        const QList<QJsonObject> fewer{record(u"mint"_s, QString(), me, 1, u"2025-03-05T06:07:00Z"_s)};
+        const QList<Transaction> fewer{record(u"mint"_s, QString(), me, 1, u"2025-03-05T06:07:00Z"_s)};
         const history::ExportResult second = history::exportCsv(fewer, me, dir.path(), day);
         QVERIFY(second.ok());
         QCOMPARE(second.path, first.path);

@@ -1,14 +1,19 @@
 // The history list's logic: reading records, display forms, the filter chips, the search and the
 // time order that the chart and the export share. Runs with TZ=MSK-3 (see history.cmake).
 #include "app/screens/history/history_filter.h"
+#include "app/screens/history/history_model.h"
 #include "app/screens/history/history_records.h"
 #include "app/screens/history/record_card.h"
+#include "app/services/node_answers.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
 using history::Filter;
+
+Q_DECLARE_METATYPE(Transaction)
 
 namespace {
 
@@ -16,17 +21,18 @@ const QString me = u"T0123456789abcdef0123456789abcdef0"_s;
 const QString meUpper = u"T0123456789ABCDEF0123456789ABCDEF0"_s;
 const QString other = u"Tfedcba9876543210fedcba9876543210f"_s;
 
-QJsonObject record(const QString& type, const QString& from, const QString& to, const QJsonValue& amount,
+// A record as the node sends it, read as the service reads it.
+Transaction record(const QString& type, const QString& from, const QString& to, const QJsonValue& amount,
                    const QString& timestamp) {
     QJsonObject r{{u"type"_s, type}, {u"from"_s, from}, {u"to"_s, to}, {u"timestamp"_s, timestamp}};
     if (!amount.isUndefined())
         r.insert(u"amount"_s, amount);
-    return r;
+    return nodeAnswers::transactionOf(r);
 }
 
 // The set the search cases run over. Dates are in November so that ".0" can only come from the
 // amount text (a month below 10 would put ".0" into every formatted date).
-QList<QJsonObject> searchSet() {
+QList<Transaction> searchSet() {
     return {
         record(u"transfer"_s, other, me, 100, u"2025-11-15T06:07:00Z"_s),          // 15.11.2025 09:07
         record(u"transfer"_s, me, other, 1100.4, u"2025-11-14T22:30:00Z"_s),       // 15.11.2025 01:30
@@ -37,9 +43,9 @@ QList<QJsonObject> searchSet() {
     };
 }
 
-QList<int> indexesOf(const QList<QJsonObject>& shown, const QList<QJsonObject>& all) {
+QList<int> indexesOf(const QList<Transaction>& shown, const QList<Transaction>& all) {
     QList<int> indexes;
-    for (const QJsonObject& r : shown)
+    for (const Transaction& r : shown)
         indexes.append(static_cast<int>(all.indexOf(r)));
     return indexes;
 }
@@ -56,28 +62,32 @@ private Q_SLOTS:
     }
 
     void recordFields() {
-        const QJsonObject full = record(u"mint"_s, u"a"_s, u"b"_s, 7, u"t"_s);
-        QCOMPARE(history::recordType(full), u"mint"_s);
-        QCOMPARE(history::recordFrom(full), u"a"_s);
-        QCOMPARE(history::recordTo(full), u"b"_s);
-        QCOMPARE(history::recordTimestamp(full), u"t"_s);
-        QCOMPARE(history::recordAmount(full), 7.0);
+        const Transaction full = record(u"mint"_s, u"a"_s, u"b"_s, 7, u"t"_s);
+        QCOMPARE(full.type, u"mint"_s);
+        QCOMPARE(full.from, u"a"_s);
+        QCOMPARE(full.to, u"b"_s);
+        QCOMPARE(full.timestamp, u"t"_s);
+        QCOMPARE(full.amount, 7.0);
 
-        const QJsonObject empty;
-        QCOMPARE(history::recordType(empty), QString());
-        QCOMPARE(history::recordFrom(empty), QString());
-        QCOMPARE(history::recordTo(empty), QString());
-        QCOMPARE(history::recordTimestamp(empty), QString());
-        QCOMPARE(history::recordAmount(empty), 0.0);
+        const Transaction empty = nodeAnswers::transactionOf(QJsonObject());
+        QCOMPARE(empty.type, QString());
+        QCOMPARE(empty.from, QString());
+        QCOMPARE(empty.to, QString());
+        QCOMPARE(empty.timestamp, QString());
+        QCOMPARE(empty.amount, 0.0);
 
         // Values of the wrong type read like missing ones.
-        const QJsonObject odd{{u"type"_s, 5}, {u"to"_s, QJsonArray{}}, {u"amount"_s, u"100"_s}};
-        QCOMPARE(history::recordType(odd), QString());
-        QCOMPARE(history::recordTo(odd), QString());
-        QCOMPARE(history::recordAmount(odd), 0.0);
-        QCOMPARE(history::recordAmount(QJsonObject{{u"amount"_s, QJsonValue::Null}}), 0.0);
-        QCOMPARE(history::recordAmount(QJsonObject{{u"amount"_s, true}}), 0.0);
-        QCOMPARE(history::recordAmount(QJsonObject{{u"amount"_s, 2.5}}), 2.5);
+        const Transaction odd = nodeAnswers::transactionOf(
+            QJsonObject{{u"type"_s, 5}, {u"to"_s, QJsonArray{}}, {u"amount"_s, u"100"_s}});
+        QCOMPARE(odd.type, QString());
+        QCOMPARE(odd.to, QString());
+        QCOMPARE(odd.amount, 0.0);
+        const auto amountOf = [](const QJsonValue& amount) {
+            return nodeAnswers::transactionOf(QJsonObject{{u"amount"_s, amount}}).amount;
+        };
+        QCOMPARE(amountOf(QJsonValue::Null), 0.0);
+        QCOMPARE(amountOf(true), 0.0);
+        QCOMPARE(amountOf(2.5), 2.5);
     }
 
     void typeLabelAndColour_data() {
@@ -144,11 +154,11 @@ private Q_SLOTS:
     }
 
     void filter_data() {
-        QTest::addColumn<QJsonObject>("rec");
+        QTest::addColumn<Transaction>("rec");
         QTest::addColumn<QString>("address");
         // all, incoming, outgoing, mint
         QTest::addColumn<QList<bool>>("passes");
-        const auto row = [](const char* name, const QJsonObject& r, const QString& address,
+        const auto row = [](const char* name, const Transaction& r, const QString& address,
                             QList<bool> passes) { QTest::newRow(name) << r << address << passes; };
         row("mint to someone else", record(u"mint"_s, QString(), other, 5, {}), me,
             {true, true, false, true});
@@ -158,13 +168,14 @@ private Q_SLOTS:
         row("to the address in other letter case", record(u"transfer"_s, other, meUpper, 5, {}), me,
             {true, true, false, false});
         row("unknown type", record(u"redeem"_s, me, other, 5, {}), me, {true, true, false, false});
-        row("transfer without to", QJsonObject{{u"type"_s, u"transfer"_s}, {u"from"_s, me}}, me,
+        row("transfer without to",
+            nodeAnswers::transactionOf(QJsonObject{{u"type"_s, u"transfer"_s}, {u"from"_s, me}}), me,
             {true, false, true, false});
-        row("no address, no to", QJsonObject{{u"type"_s, u"transfer"_s}}, QString(),
-            {true, true, false, false});
+        row("no address, no to", nodeAnswers::transactionOf(QJsonObject{{u"type"_s, u"transfer"_s}}),
+            QString(), {true, true, false, false});
     }
     void filter() {
-        QFETCH(QJsonObject, rec);
+        QFETCH(Transaction, rec);
         QFETCH(QString, address);
         QFETCH(QList<bool>, passes);
         const Filter filters[] = {Filter::All, Filter::Incoming, Filter::Outgoing, Filter::Mint};
@@ -199,12 +210,12 @@ private Q_SLOTS:
     void search() {
         QFETCH(QString, text);
         QFETCH(QList<int>, found);
-        const QList<QJsonObject> all = searchSet();
+        const QList<Transaction> all = searchSet();
         QCOMPARE(indexesOf(history::applyFilter(all, Filter::All, text, me), all), found);
     }
 
     void filterAndSearchTogether() {
-        const QList<QJsonObject> all = searchSet();
+        const QList<Transaction> all = searchSet();
         QCOMPARE(indexesOf(history::applyFilter(all, Filter::Outgoing, u"перевод"_s, me), all),
                  QList<int>{1});
         QCOMPARE(indexesOf(history::applyFilter(all, Filter::Mint, u"2.5"_s, me), all), QList<int>{2});
@@ -213,7 +224,7 @@ private Q_SLOTS:
     }
 
     void counterpart_data() {
-        QTest::addColumn<QJsonObject>("rec");
+        QTest::addColumn<Transaction>("rec");
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("adds");
         QTest::addColumn<ui::Icon>("icon");
@@ -235,24 +246,69 @@ private Q_SLOTS:
             << ui::Icon::ArrowUpward;
     }
     void counterpart() {
-        QFETCH(QJsonObject, rec);
+        QFETCH(Transaction, rec);
         QFETCH(QString, line);
         QFETCH(bool, adds);
         QFETCH(ui::Icon, icon);
         QCOMPARE(history::counterpartLine(rec, me), line);
         QCOMPARE(history::addsToBalance(rec, me), adds);
-        QCOMPARE(history::typeIcon(history::recordType(rec), history::recordTo(rec), me), icon);
+        QCOMPARE(history::typeIcon(rec.type, rec.to, me), icon);
+    }
+
+    // The model the list and the chart read: its rows are the records that pass the chip and the
+    // search, each with the texts of its card; a change that leaves the same rows resets nothing.
+    void modelRowsFollowFilterAndSearch() {
+        history::HistoryModel model(me);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QCOMPARE(model.rowCount(), 0);
+
+        const QList<Transaction> all = searchSet();
+        model.setRecords(all);
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(model.rowCount(), 6);
+        QCOMPARE(model.allRecords(), all);
+        QCOMPARE(model.chartPoints(), history::buildChartPoints(all, me));
+
+        model.setFilter(Filter::Outgoing);
+        QCOMPARE(resets.size(), 2);
+        QCOMPARE(indexesOf(model.shownRecords(), all), QList<int>{1});
+        const QModelIndex first = model.index(0);
+        QCOMPARE(model.data(first).toString(), u"Перевод"_s);
+        QCOMPARE(model.data(first, history::HistoryModel::CounterpartRole).toString(),
+                 u"Кому: Tfedcb...43210f"_s);
+        QCOMPARE(model.data(first, history::HistoryModel::DateRole).toString(), u"15.11.2025 01:30"_s);
+        QCOMPARE(model.data(first, history::HistoryModel::AmountRole).toString(), u"-1100 VRNT"_s);
+        QCOMPARE(model.data(first, history::HistoryModel::AddsToBalanceRole).toBool(), false);
+        QVERIFY(!model.data(model.index(1)).isValid());
+
+        model.setSearchText(u"  ПЕРЕВОД "_s); // the same single row
+        QCOMPARE(resets.size(), 2);
+        QCOMPARE(model.rowCount(), 1);
+        model.setFilter(Filter::All);
+        QCOMPARE(resets.size(), 3);
+        QCOMPARE(indexesOf(model.shownRecords(), all), (QList<int>{0, 1, 5}));
+
+        // New records keep the chip and the search; the chart follows all of them.
+        const QList<Transaction> fewer = all.mid(0, 2);
+        model.setRecords(fewer);
+        QCOMPARE(resets.size(), 4);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.searchText(), u"  ПЕРЕВОД "_s);
+        QCOMPARE(model.chartPoints(), history::buildChartPoints(fewer, me));
+        model.setRecords(fewer);
+        QCOMPARE(resets.size(), 4);
     }
 
     // Undated records cannot be compared with dated ones; they must still land in a defined place.
     void sortWithUnparsableTimestamps() {
         const auto tagged = [](int id, const QJsonValue& timestamp) {
-            QJsonObject r{{u"id"_s, id}, {u"amount"_s, 1}};
+            // "from" carries the record's tag.
+            QJsonObject r{{u"from"_s, QString::number(id)}, {u"amount"_s, 1}};
             if (!timestamp.isUndefined())
                 r.insert(u"timestamp"_s, timestamp);
-            return r;
+            return nodeAnswers::transactionOf(r);
         };
-        const QList<QJsonObject> records{
+        const QList<Transaction> records{
             tagged(0, u"2025-03-07T10:00:00Z"_s),
             tagged(1, u"garbage"_s),
             tagged(2, u"2025-03-05T10:00:00Z"_s),
@@ -261,17 +317,17 @@ private Q_SLOTS:
             tagged(5, u"2025-03-05T13:00:00+03:00"_s), // the same instant as 2
             tagged(6, 42),                             // not a text
         };
-        const auto ids = [](const QList<QJsonObject>& list) {
+        const auto ids = [](const QList<Transaction>& list) {
             QList<int> out;
-            for (const QJsonObject& r : list)
-                out.append(r.value(u"id"_s).toInt());
+            for (const Transaction& r : list)
+                out.append(r.from.toInt());
             return out;
         };
         QCOMPARE(ids(history::sortedByTime(records, history::TimeOrder::OldestFirst)),
                  (QList<int>{1, 3, 6, 2, 5, 4, 0}));
         QCOMPARE(ids(history::sortedByTime(records, history::TimeOrder::NewestFirst)),
                  (QList<int>{0, 4, 2, 5, 1, 3, 6}));
-        QCOMPARE(history::sortedByTime({}, history::TimeOrder::NewestFirst), QList<QJsonObject>{});
+        QCOMPARE(history::sortedByTime({}, history::TimeOrder::NewestFirst), QList<Transaction>{});
     }
 };
 

@@ -188,12 +188,12 @@ private Q_SLOTS:
         // Selling 150 VRNT pays 15 USDT to the TRON wallet through the simulator.
         const QString vrnt = DevnetFixture::address(7);
         fx.ledger().mint(vrnt, 500.0);
-        const QJsonObject redeemed = QCoro::waitFor(ApiService::redeemVrnt(vrnt, address, 150.0));
-        QVERIFY2(redeemed.value(u"success"_s).toBool(), qPrintable(redeemed.value(u"error"_s).toString()));
+        const RedeemAnswer redeemed = QCoro::waitFor(ApiService::redeemVrnt(vrnt, address, 150.0));
+        QVERIFY2(redeemed.success, qPrintable(redeemed.error));
         QCOMPARE(QCoro::waitFor(TronApiService::getUsdtBalance(address)), 1002.5);
         const devnet::TronTransfer payout = fx.net().tron()->chain().transfers().last();
         QCOMPARE(payout.to, address);
-        QCOMPARE(payout.txId, redeemed.value(u"tx_id"_s).toString());
+        QCOMPARE(payout.txId, redeemed.txId);
 
         SealedStorage::useKeyFileOnly({});
     }

@@ -16,9 +16,9 @@ QString twoDigits(int value) {
 
 } // namespace
 
-QList<BalancePoint> buildChartPoints(const QList<QJsonObject>& records, const QString& address) {
-    const auto signedAmount = [&address](const QJsonObject& record) {
-        const double amount = recordAmount(record);
+QList<BalancePoint> buildChartPoints(const QList<Transaction>& records, const QString& address) {
+    const auto signedAmount = [&address](const Transaction& record) {
+        const double amount = record.amount;
         return addsToBalance(record, address) ? amount : -amount;
     };
     // Each timestamp is parsed once. Records that cannot be placed in time count first, in delivered
@@ -32,7 +32,7 @@ QList<BalancePoint> buildChartPoints(const QList<QJsonObject>& records, const QS
     dated.reserve(static_cast<std::size_t>(records.size()));
     double balance = 0.0;
     for (qsizetype i = 0; i < records.size(); ++i) {
-        if (const auto time = parseInstant(recordTimestamp(records.at(i))))
+        if (const auto time = parseInstant(records.at(i).timestamp))
             dated.push_back({time->toMSecsSinceEpoch(), i, *time});
         else
             balance += signedAmount(records.at(i));

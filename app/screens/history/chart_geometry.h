@@ -1,7 +1,8 @@
 #pragma once
 
+#include "app/services/node_records.h"
+
 #include <QDateTime>
-#include <QJsonObject>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -22,7 +23,7 @@ struct BalancePoint {
 
 // The running balance of the address over all records, oldest first, starting at 0. A record
 // whose timestamp does not parse adds no point, but its amount is part of the running balance.
-QList<BalancePoint> buildChartPoints(const QList<QJsonObject>& records, const QString& address);
+QList<BalancePoint> buildChartPoints(const QList<Transaction>& records, const QString& address);
 
 // "05.03 09:07": the tooltip's time line, in local time.
 QString tooltipTime(const QDateTime& time);

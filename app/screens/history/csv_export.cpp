@@ -45,15 +45,15 @@ QString csvField(const QString& value, bool fromNode) {
     return field;
 }
 
-QByteArray csvBytes(const QList<QJsonObject>& records, const QString& address) {
+QByteArray csvBytes(const QList<Transaction>& records, const QString& address) {
     QString text = QStringLiteral("Дата;Тип;От;Кому;Сумма VRNT;Направление\n");
-    for (const QJsonObject& record : sortedByTime(records, TimeOrder::NewestFirst)) {
+    for (const Transaction& record : sortedByTime(records, TimeOrder::NewestFirst)) {
         const QStringList fields{
-            csvField(formatDate(recordTimestamp(record)), true),
-            csvField(typeLabel(recordType(record)), true),
-            csvField(recordFrom(record), true),
-            csvField(recordTo(record), true),
-            csvField(wholeAmount(recordAmount(record)), false),
+            csvField(formatDate(record.timestamp), true),
+            csvField(typeLabel(record.type), true),
+            csvField(record.from, true),
+            csvField(record.to, true),
+            csvField(wholeAmount(record.amount), false),
             csvField(addsToBalance(record, address) ? QStringLiteral("Входящая")
                                                     : QStringLiteral("Исходящая"),
                      false),
@@ -79,7 +79,7 @@ std::optional<QString> writeFileAtomically(const QString& path, const QByteArray
     return std::nullopt;
 }
 
-ExportResult exportCsv(const QList<QJsonObject>& records, const QString& address, const QString& directory,
+ExportResult exportCsv(const QList<Transaction>& records, const QString& address, const QString& directory,
                        const QDate& localDate) {
     ExportResult result;
     if (directory.isEmpty()) {

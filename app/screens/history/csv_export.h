@@ -1,8 +1,9 @@
 #pragma once
 
+#include "app/services/node_records.h"
+
 #include <QByteArray>
 #include <QDate>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -22,7 +23,7 @@ QString csvFileName(const QDate& localDate);
 QString csvField(const QString& value, bool fromNode);
 
 // The whole file: byte-order mark, header, all records newest first.
-QByteArray csvBytes(const QList<QJsonObject>& records, const QString& address);
+QByteArray csvBytes(const QList<Transaction>& records, const QString& address);
 
 // Writes the file whole or not at all: the bytes go to a temporary file beside it that replaces
 // the old file only once complete. Absent on success, else why it failed.
@@ -36,7 +37,7 @@ struct ExportResult {
 
 // Writes the records to the file for the given day in the directory (the user's documents
 // directory; empty when the platform has none).
-ExportResult exportCsv(const QList<QJsonObject>& records, const QString& address, const QString& directory,
+ExportResult exportCsv(const QList<Transaction>& records, const QString& address, const QString& directory,
                        const QDate& localDate);
 
 } // namespace history

@@ -19,10 +19,10 @@ QString filterValue(Filter filter) {
     return {};
 }
 
-bool passesFilter(const QJsonObject& record, Filter filter, const QString& address) {
-    const QString type = recordType(record);
+bool passesFilter(const Transaction& record, Filter filter, const QString& address) {
+    const QString type = record.type;
     const bool transfer = type == QLatin1StringView("transfer");
-    const bool toAddress = recordTo(record).toLower() == address.toLower();
+    const bool toAddress = record.to.toLower() == address.toLower();
     switch (filter) {
     case Filter::All:
         return true;
@@ -40,26 +40,26 @@ QString searchQuery(const QString& searchText) {
     return searchText.trimmed().toLower();
 }
 
-bool passesSearch(const QJsonObject& record, const QString& query) {
+bool passesSearch(const Transaction& record, const QString& query) {
     if (query.isEmpty())
         return true;
-    const double amount = recordAmount(record);
-    const QString type = recordType(record);
-    return recordFrom(record).toLower().contains(query) || recordTo(record).toLower().contains(query) ||
+    const double amount = record.amount;
+    const QString type = record.type;
+    return record.from.toLower().contains(query) || record.to.toLower().contains(query) ||
            wholeAmount(amount).contains(query) || amountText(amount).contains(query) ||
-           formatDate(recordTimestamp(record)).contains(query) || typeLabel(type).toLower().contains(query) ||
+           formatDate(record.timestamp).contains(query) || typeLabel(type).toLower().contains(query) ||
            type.toLower().contains(query);
 }
 
-QList<QJsonObject> applyFilter(const QList<QJsonObject>& records, Filter filter, const QString& searchText,
+QList<Transaction> applyFilter(const QList<Transaction>& records, Filter filter, const QString& searchText,
                                const QString& address) {
     const QString query = searchQuery(searchText);
     // Everything passes: the same list, shared, without a look at each record (a long history is
     // shown this way first, on the UI thread).
     if (filter == Filter::All && query.isEmpty())
         return records;
-    QList<QJsonObject> shown;
-    for (const QJsonObject& record : records) {
+    QList<Transaction> shown;
+    for (const Transaction& record : records) {
         if (passesFilter(record, filter, address) && passesSearch(record, query))
             shown.append(record);
     }

@@ -3,7 +3,6 @@
 #include "app/services/wallet_service.h"
 #include "app/ui/theme.h"
 
-#include <QJsonValue>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -14,36 +13,11 @@ namespace history {
 
 namespace {
 
-QString textOf(const QJsonObject& record, QLatin1StringView key) {
-    return record.value(key).toString();
-}
-
 QString twoDigits(int value) {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
-
-QString recordType(const QJsonObject& record) {
-    return textOf(record, QLatin1StringView("type"));
-}
-
-QString recordFrom(const QJsonObject& record) {
-    return textOf(record, QLatin1StringView("from"));
-}
-
-QString recordTo(const QJsonObject& record) {
-    return textOf(record, QLatin1StringView("to"));
-}
-
-QString recordTimestamp(const QJsonObject& record) {
-    return textOf(record, QLatin1StringView("timestamp"));
-}
-
-double recordAmount(const QJsonObject& record) {
-    // JSON numbers are always finite; anything else (missing, text, null) counts as nothing.
-    return record.value(QLatin1StringView("amount")).toDouble(0.0);
-}
 
 QString typeLabel(const QString& type) {
     if (type == QLatin1StringView("mint"))
@@ -103,23 +77,28 @@ QString formatDate(const QString& timestamp) {
            twoDigits(clock.minute());
 }
 
-bool isIncoming(const QJsonObject& record, const QString& address) {
-    return recordTo(record) == address;
+bool isIncoming(const Transaction& record, const QString& address) {
+    return record.to == address;
 }
 
-bool addsToBalance(const QJsonObject& record, const QString& address) {
-    return isIncoming(record, address) || recordType(record) != QLatin1StringView("transfer");
+bool addsToBalance(const Transaction& record, const QString& address) {
+    return isIncoming(record, address) || record.type != QLatin1StringView("transfer");
 }
 
-QString counterpartLine(const QJsonObject& record, const QString& address) {
-    if (recordType(record) != QLatin1StringView("transfer"))
-        return QStringLiteral("От: ") + recordFrom(record);
+QString signedAmountText(const Transaction& record, const QString& address) {
+    return (addsToBalance(record, address) ? QStringLiteral("+") : QStringLiteral("-")) +
+           wholeAmount(record.amount) + QStringLiteral(" VRNT");
+}
+
+QString counterpartLine(const Transaction& record, const QString& address) {
+    if (record.type != QLatin1StringView("transfer"))
+        return QStringLiteral("От: ") + record.from;
     if (isIncoming(record, address))
-        return QStringLiteral("От: ") + WalletService::shortAddress(recordFrom(record));
-    return QStringLiteral("Кому: ") + WalletService::shortAddress(recordTo(record));
+        return QStringLiteral("От: ") + WalletService::shortAddress(record.from);
+    return QStringLiteral("Кому: ") + WalletService::shortAddress(record.to);
 }
 
-QList<QJsonObject> sortedByTime(const QList<QJsonObject>& records, TimeOrder order) {
+QList<Transaction> sortedByTime(const QList<Transaction>& records, TimeOrder order) {
     struct Keyed {
         qint64 instant;
         qsizetype index;
@@ -128,7 +107,7 @@ QList<QJsonObject> sortedByTime(const QList<QJsonObject>& records, TimeOrder ord
     std::vector<qsizetype> undated;
     dated.reserve(static_cast<std::size_t>(records.size()));
     for (qsizetype i = 0; i < records.size(); ++i) {
-        if (const auto time = parseInstant(recordTimestamp(records.at(i))))
+        if (const auto time = parseInstant(records.at(i).timestamp))
             dated.push_back({time->toMSecsSinceEpoch(), i});
         else
             undated.push_back(i);
@@ -138,7 +117,7 @@ QList<QJsonObject> sortedByTime(const QList<QJsonObject>& records, TimeOrder ord
         return newestFirst ? a.instant > b.instant : a.instant < b.instant;
     });
 
-    QList<QJsonObject> sorted;
+    QList<Transaction> sorted;
     sorted.reserve(records.size());
     if (!newestFirst) {
         for (qsizetype i : undated)

@@ -1,24 +1,17 @@
 #pragma once
 
+#include "app/services/node_records.h"
+
 #include <QColor>
 #include <QDateTime>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 
 #include <optional>
 
-// Reading the node's transaction records and the display forms that the list, the chart and the
+// The display forms of the node's transaction records that the list, the chart and the
 // CSV export share. Everything here is pure: no widgets, no I/O.
 namespace history {
-
-// A missing key, or a value of another type, reads as the empty text.
-QString recordType(const QJsonObject& record);
-QString recordFrom(const QJsonObject& record);
-QString recordTo(const QJsonObject& record);
-QString recordTimestamp(const QJsonObject& record);
-// A record without a numeric "amount" is still listed, charted and exported, as 0.
-double recordAmount(const QJsonObject& record);
 
 // "Пополнение (USDT)", "Начисление", "Перевод", otherwise the type text itself.
 QString typeLabel(const QString& type);
@@ -40,13 +33,16 @@ QString formatDate(const QString& timestamp);
 
 // "to" equals the address exactly. This is the card's and the balance's notion of incoming; the
 // list filter compares case-insensitively on purpose.
-bool isIncoming(const QJsonObject& record, const QString& address);
+bool isIncoming(const Transaction& record, const QString& address);
 // Incoming, or a type other than "transfer" (mints always add to the balance).
-bool addsToBalance(const QJsonObject& record, const QString& address);
+bool addsToBalance(const Transaction& record, const QString& address);
+
+// The card's amount: "+" when it adds to the balance, else "-", the whole amount and " VRNT".
+QString signedAmountText(const Transaction& record, const QString& address);
 
 // The card's second line: "От: " + full "from" for non-transfers, "От: " + short "from" for an
 // incoming transfer, "Кому: " + short "to" otherwise.
-QString counterpartLine(const QJsonObject& record, const QString& address);
+QString counterpartLine(const Transaction& record, const QString& address);
 
 enum class TimeOrder { OldestFirst, NewestFirst };
 
@@ -54,6 +50,6 @@ enum class TimeOrder { OldestFirst, NewestFirst };
 // order. Records whose timestamp does not parse cannot be placed in time; they are kept together,
 // in delivered order, on the old side: first when oldest first, last when newest first. (Comparing
 // them as "equal to everything" is not a consistent ordering, and sorting with one is undefined.)
-QList<QJsonObject> sortedByTime(const QList<QJsonObject>& records, TimeOrder order);
+QList<Transaction> sortedByTime(const QList<Transaction>& records, TimeOrder order);
 
 } // namespace history

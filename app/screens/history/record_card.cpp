@@ -31,9 +31,9 @@ ui::Icon typeIcon(const QString& type, const QString& to, const QString& address
     return to == address ? ui::Icon::ArrowDownward : ui::Icon::ArrowUpward;
 }
 
-RecordCard::RecordCard(const QJsonObject& record, const QString& address, QWidget* parent)
+RecordCard::RecordCard(const Transaction& record, const QString& address, QWidget* parent)
     : ui::Card(parent, ui::colors::surface, ui::colors::border, 1, ui::kRadius) {
-    const QString type = recordType(record);
+    const QString type = record.type;
     const QColor color = typeColor(type);
     const bool positive = addsToBalance(record, address);
 
@@ -45,7 +45,7 @@ RecordCard::RecordCard(const QJsonObject& record, const QString& address, QWidge
     circle->setObjectName(QStringLiteral("typeIcon"));
     circle->setFixedSize(44, 44);
     circle->setFont(ui::Icons::font(22));
-    circle->setIcon(typeIcon(type, recordTo(record), address));
+    circle->setIcon(typeIcon(type, record.to, address));
     circle->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2, %3, %4, 15%); border-radius: 22px;")
                               .arg(ui::css(color))
                               .arg(color.red())
@@ -55,7 +55,7 @@ RecordCard::RecordCard(const QJsonObject& record, const QString& address, QWidge
 
     const QString label = typeLabel(type);
     const QString counterpart = counterpartLine(record, address);
-    const QString date = formatDate(recordTimestamp(record));
+    const QString date = formatDate(record.timestamp);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(line(label, ui::textFont(15, QFont::Medium), ui::TextRole::Body, this));
@@ -63,8 +63,7 @@ RecordCard::RecordCard(const QJsonObject& record, const QString& address, QWidge
     texts->addWidget(line(date, ui::textFont(11), ui::TextRole::Faint, this));
     row->addLayout(texts, 1);
 
-    const QString amount = (positive ? QStringLiteral("+") : QStringLiteral("-")) +
-                           wholeAmount(recordAmount(record)) + QStringLiteral(" VRNT");
+    const QString amount = signedAmountText(record, address);
     const ui::TextRole amountRole = positive ? ui::TextRole::Success : ui::TextRole::Error;
     QLabel* amountLabel = line(amount, ui::textFont(14, QFont::Bold), amountRole, this, false);
     amountLabel->setObjectName(QStringLiteral("amount"));

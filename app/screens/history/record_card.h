@@ -1,9 +1,8 @@
 #pragma once
 
+#include "app/services/node_records.h"
 #include "app/ui/card.h"
 #include "app/ui/icons.h"
-
-#include <QJsonObject>
 
 namespace history {
 
@@ -15,7 +14,7 @@ ui::Icon typeIcon(const QString& type, const QString& to, const QString& address
 class RecordCard : public ui::Card {
     Q_OBJECT
 public:
-    RecordCard(const QJsonObject& record, const QString& address, QWidget* parent = nullptr);
+    RecordCard(const Transaction& record, const QString& address, QWidget* parent = nullptr);
 };
 
 } // namespace history
