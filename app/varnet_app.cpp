@@ -2,9 +2,9 @@
 
 #include "app/platform/assets.h"
 #include "app/services/http_client.h"
+#include "app/tray_notification.h"
 #include "app/ui/detach.h"
 #include "app/ui/root_view.h"
-#include "app/widgets/tray_notification.h"
 
 #include <QCoreApplication>
 #include <QIcon>

@@ -2,9 +2,9 @@
 // drawn by the wallet's own QR writer is read back whole, and its bytes become text without loss.
 #include "fuzz/fuzz_support.h"
 
+#include "app/screens/send_screen/qr_decode.h"
 #include "app/services/wallet_service.h"
 #include "app/ui/qr_view.h"
-#include "app/widgets/qr_decode.h"
 
 #include <QStringDecoder>
 

@@ -1,3 +1,4 @@
+#include "app/screens/send_screen/qr_decode.h"
 #include "app/ui/buttons.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/icons.h"
@@ -10,7 +11,6 @@
 #include "app/ui/text_field.h"
 #include "app/ui/theme.h"
 #include "app/ui/title_bar.h"
-#include "app/widgets/qr_decode.h"
 #include "tests/common/gui_helpers.h"
 
 #include <QApplication>

@@ -3,10 +3,10 @@
 
 #include "app/screens/splash_screen.h"
 #include "app/services/http_client.h"
+#include "app/tray_notification.h"
 #include "app/ui/navigator.h"
 #include "app/ui/root_view.h"
 #include "app/varnet_app.h"
-#include "app/widgets/tray_notification.h"
 #include "tests/common/fake_facilities.h"
 #include "tests/common/test_env.h"
 

@@ -4,9 +4,9 @@
 // plug-in is reported by name.
 #include "app/platform/plugin_library.h"
 #include "app/platform/sealed_storage_backend.h"
+#include "app/screens/send_screen/qr_decode.h"
 #include "app/ui/png_image.h"
 #include "app/ui/qr_view.h"
-#include "app/widgets/qr_decode.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,6 +1,6 @@
 // qr::decodeFirstText, the one path from a picture (camera frame, clipboard, file) to a code's text.
+#include "app/screens/send_screen/qr_decode.h"
 #include "app/ui/qr_view.h"
-#include "app/widgets/qr_decode.h"
 
 #include <QPainter>
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 // TrayNotification: the script copy, the remembered path, and one notification per show.
 
 #include "app/platform/assets.h"
-#include "app/widgets/tray_notification.h"
+#include "app/tray_notification.h"
 #include "tests/common/fake_facilities.h"
 
 #include <QCoro/QCoroTask>

@@ -1,10 +1,10 @@
 #include "app/screens/send_screen/scanner_view.h"
 
 #include "app/screens/send_screen/camera.h"
+#include "app/screens/send_screen/qr_decode.h"
 #include "app/ui/icons.h"
 #include "app/ui/message_bar.h"
 #include "app/ui/theme.h"
-#include "app/widgets/qr_decode.h"
 
 #include <QClipboard>
 #include <QFileDialog>

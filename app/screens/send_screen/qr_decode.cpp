@@ -1,7 +1,7 @@
 // The zbar side of the QR reader. On Linux it is the plug-in data/qr_reader.so (zbar brings the
-// video, JPEG and system libraries it was built with), loaded by widgets/qr_decode_plugin.cpp when
-// the first picture is read; the Windows module links it directly.
-#include "app/widgets/qr_decode.h"
+// video, JPEG and system libraries it was built with), loaded by screens/send_screen/qr_decode_plugin.cpp
+// when the first picture is read; the Windows module links it directly.
+#include "app/screens/send_screen/qr_decode.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,9 +1,9 @@
 // qr::decodeFirstText in the Linux module: the reader is the plug-in data/qr_reader.so
-// (widgets/qr_decode.cpp), loaded when the first picture is read, so the wallet's start maps none
+// (screens/send_screen/qr_decode.cpp), loaded when the first picture is read, so the wallet's start maps none
 // of zbar's libraries. Without the plug-in no code is ever found, and standard error says why once.
 #include "app/platform/log.h"
 #include "app/platform/plugin_library.h"
-#include "app/widgets/qr_decode.h"
+#include "app/screens/send_screen/qr_decode.h"
 
 namespace qr {
 

@@ -1,4 +1,4 @@
-#include "app/widgets/tray_notification.h"
+#include "app/tray_notification.h"
 
 #include "platform_win/process.h"
 

@@ -1,4 +1,4 @@
-#include "app/widgets/qr_decode.h"
+#include "app/screens/send_screen/qr_decode.h"
 
 #include <QStringDecoder>
 
