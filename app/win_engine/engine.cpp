@@ -2,6 +2,7 @@
 // process, drawing into a child window of the host's top-level window. The host has no Qt, so the
 // engine is reached through the C functions below (names in engine/engine_abi_win.h).
 
+#include "app/platform/log.h"
 #include "app/services/http_client.h"
 #include "app/win_engine/window_manager.h"
 #include "engine/engine_abi_win.h"
@@ -284,5 +285,4 @@ VRNT_MODULE_EXPORT void vrnt_engine_destroy(VrntEngine* engine) {
     delete fromHandle(engine);
 }
 
-#include "app/platform/log.h"
 #include "engine.moc"
