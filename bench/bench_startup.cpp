@@ -14,6 +14,7 @@
 #include "app/platform/settings_store.h"
 #include "app/services/wallet_service.h"
 #include "bench/devnet_thread.h"
+#include "bench/stored_wallet.h"
 #include "bench/x_session.h"
 
 #include <QCoreApplication>
@@ -198,16 +199,8 @@ int main(int argc, char** argv) {
     }
 
     // The program's per-user files, written here first: a stored wallet opens on the home screen.
-    QTemporaryDir home;
-    const QString configHome = home.filePath(QStringLiteral("config"));
-    const QString dataHome = home.filePath(QStringLiteral("data"));
-    const QString appData = dataHome + QStringLiteral("/Varnet/VRNT Wallet");
-    QDir().mkpath(appData);
-    QDir().mkpath(configHome + QStringLiteral("/Varnet"));
-    SealedStorage::useKeyFileOnly(appData);
-    SettingsStore::useFile(configHome + QStringLiteral("/Varnet/VRNT Wallet.ini"));
-    WalletService::saveWalletSync(kPhrase);
-    const QString address = WalletService::getAddressSync().value_or(QString());
+    const bench::StoredWallet stored(kPhrase);
+    const QString address = stored.address();
 
     bench::DevnetThread devnet;
     if (!devnet.started()) {
@@ -229,13 +222,7 @@ int main(int argc, char** argv) {
     env.insert(QStringLiteral("VRNT_REPORT_FIRST_FRAME"), QStringLiteral("1"));
     env.insert(QStringLiteral("VRNT_INSTANCE_NAME"),
                QStringLiteral("vrnt-bench-%1").arg(app.applicationPid()));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    // No Secret Service: the program opens the wallet with the key file written above.
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-               QStringLiteral("unix:path=") + home.filePath("no-bus"));
+    stored.addTo(env);
     env.insert(QStringLiteral("VRNT_NODES"), devnet.config().nodes.join(QLatin1Char(',')));
     env.insert(QStringLiteral("VRNT_TRON_API"), devnet.config().tronApi);
     env.insert(QStringLiteral("VRNT_UPDATE_URL"),
