@@ -2,6 +2,9 @@
 // wallet (written here into a temporary settings folder) against a devnet on a thread of this
 // process, so it goes splash → home screen as a user's does. Measured per start:
 //   first frame    process start to the first frame on screen
+//   frame CPU      the CPU time the process had spent by its first frame, as it reports it (all
+//                  threads, the dynamic loader's work included): the steadier figure on a busy
+//                  machine, where the wall clock also counts the waits for a core
 //   peak RSS       the process's peak resident set (VmHWM) once the home screen has loaded and
 //                  sits idle (the floor: once its window has been up as long)
 //   home RSS       the resident set (VmRSS) at that moment
@@ -43,6 +46,7 @@ constexpr int kSettleMs = 1000;
 
 struct Sample {
     double firstFrameMs = 0;
+    double firstFrameCpuMs = 0;
     double peakRssMiB = 0;
     double homeRssMiB = 0;
 };
@@ -82,7 +86,11 @@ std::optional<Sample> measure(const QString& program, const QProcessEnvironment&
     clock.start();
     process.start(program, {});
     QByteArray output;
-    while (!output.contains("first frame")) {
+    const auto frameLineEnd = [&output] {
+        const qsizetype at = output.indexOf("first frame");
+        return at < 0 ? -1 : output.indexOf('\n', at);
+    };
+    while (frameLineEnd() < 0) {
         if (!process.waitForReadyRead(60000)) {
             std::fprintf(stderr, "bench_startup: %s drew no frame: %s\n", qUtf8Printable(program),
                          process.readAllStandardError().constData());
@@ -93,6 +101,12 @@ std::optional<Sample> measure(const QString& program, const QProcessEnvironment&
     }
     Sample sample;
     sample.firstFrameMs = double(clock.nsecsElapsed()) / 1e6;
+    // "...: first frame (CPU 57.3 ms)"
+    const qsizetype frameAt = output.indexOf("first frame");
+    const QByteArray frameLine = output.mid(frameAt, frameLineEnd() - frameAt);
+    const qsizetype cpuAt = frameLine.indexOf("(CPU ");
+    if (cpuAt >= 0)
+        sample.firstFrameCpuMs = frameLine.mid(cpuAt + 5).split(' ').value(0).toDouble();
     if (!settled()) {
         std::fprintf(stderr, "bench_startup: %s did not reach its idle screen: %s\n", qUtf8Printable(program),
                      process.readAllStandardError().constData());
@@ -152,17 +166,20 @@ bool runPlatform(const QString& platform, QProcessEnvironment env, std::vector<S
     }
 
     std::printf("\nplatform %s, %d starts each (median ± half the range)\n", qUtf8Printable(platform), runs);
-    std::printf("%-24s %18s %18s %18s\n", "program", "first frame ms", "peak RSS MiB", "home RSS MiB");
+    std::printf("%-24s %18s %18s %18s %18s\n", "program", "first frame ms", "frame CPU ms", "peak RSS MiB",
+                "home RSS MiB");
     for (const Subject& s : subjects) {
-        std::printf("%-24s %10.1f ± %5.1f %10.1f ± %5.1f %10.1f ± %5.1f\n", s.name,
+        std::printf("%-24s %10.1f ± %5.1f %10.1f ± %5.1f %10.1f ± %5.1f %10.1f ± %5.1f\n", s.name,
                     s.medianOf(&Sample::firstFrameMs), s.spreadOf(&Sample::firstFrameMs) / 2,
+                    s.medianOf(&Sample::firstFrameCpuMs), s.spreadOf(&Sample::firstFrameCpuMs) / 2,
                     s.medianOf(&Sample::peakRssMiB), s.spreadOf(&Sample::peakRssMiB) / 2,
                     s.medianOf(&Sample::homeRssMiB), s.spreadOf(&Sample::homeRssMiB) / 2);
     }
     const Subject& wallet = subjects[0];
     const Subject& floor = subjects[1];
-    std::printf("%-24s %12.2f x %15.2f x %15.2f x\n", "wallet / floor",
+    std::printf("%-24s %12.2f x %15.2f x %15.2f x %15.2f x\n", "wallet / floor",
                 ratio(wallet.medianOf(&Sample::firstFrameMs), floor.medianOf(&Sample::firstFrameMs)),
+                ratio(wallet.medianOf(&Sample::firstFrameCpuMs), floor.medianOf(&Sample::firstFrameCpuMs)),
                 ratio(wallet.medianOf(&Sample::peakRssMiB), floor.medianOf(&Sample::peakRssMiB)),
                 ratio(wallet.medianOf(&Sample::homeRssMiB), floor.medianOf(&Sample::homeRssMiB)));
     std::fflush(stdout);

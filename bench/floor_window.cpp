@@ -1,6 +1,6 @@
 // The floor for bench_startup: a bare Qt Widgets window of the wallet's size with one label.
-// Prints "floor: first frame" when its window is first exposed, the same moment the wallet
-// reports.
+// Prints "floor: first frame (CPU <ms> ms)" when its window is first exposed, the same moment and
+// the same figure the wallet reports.
 
 #include <QApplication>
 #include <QLabel>
@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -20,7 +21,10 @@ protected:
             QMetaObject::invokeMethod(
                 this,
                 [] {
-                    std::printf("floor: first frame\n");
+                    timespec cpu{};
+                    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+                    std::printf("floor: first frame (CPU %.1f ms)\n",
+                                double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
                     std::fflush(stdout);
                 },
                 Qt::QueuedConnection);

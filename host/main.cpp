@@ -11,15 +11,20 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
-// Start-up measurements (bench/bench_startup) ask for a line on stdout at the first frame.
+// Start-up measurements (bench/bench_startup) ask for a line on stdout at the first frame, with the
+// CPU time the process had spent by then (all its threads, the dynamic loader's work included).
 void reportFirstFrameWhenAsked(host::EngineWindow& window) {
     if (!qEnvironmentVariableIsSet("VRNT_REPORT_FIRST_FRAME"))
         return;
     QObject::connect(&window, &host::EngineWindow::firstFrameShown, [] {
-        std::printf("vrnt_wallet: first frame\n");
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        std::printf("vrnt_wallet: first frame (CPU %.1f ms)\n",
+                    double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
         std::fflush(stdout);
     });
 }
