@@ -1,5 +1,6 @@
 #include "app/ui/icons.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QHash>
 #include <QLabel>
@@ -10,16 +11,22 @@
 namespace ui {
 
 QString Icons::family() {
-    // Installed system-wide with the icon font package; loaded from its file when fontconfig
-    // does not list it (e.g. a bare container).
+    // The icon font package installs the face as TrueType, WOFF, WOFF2 and EOT, and fontconfig may
+    // hand Qt a compressed one, which FreeType unpacks into memory (some 350 KiB) on first use. The
+    // TrueType file, registered by its path, is mapped from disk instead; registered last, it is the
+    // face Qt uses for the family. Where the file is missing (Windows, where the module brings its
+    // fonts), the family is whatever the system provides.
     static const QString name = [] {
         const QString wanted = QStringLiteral("Material Icons");
-        if (QFontDatabase::families().contains(wanted))
-            return wanted;
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(
-            "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
-        const QStringList loaded = QFontDatabase::applicationFontFamilies(id);
-        return loaded.isEmpty() ? wanted : loaded.first();
+        const QString file = QStringLiteral(
+            "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
+        if (QFile::exists(file)) {
+            const QStringList loaded =
+                QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(file));
+            if (!loaded.isEmpty())
+                return loaded.first();
+        }
+        return wanted;
     }();
     return name;
 }
