@@ -52,6 +52,10 @@ HistoryScreen::HistoryScreen(const QString& address, QWidget* parent)
     , m_address(address)
     , m_model(new history::HistoryModel(address, this)) {
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_cardsStale = true; });
+    connect(m_model, &history::HistoryModel::settled, this, [this] {
+        m_awaitingRecords = false;
+        render();
+    });
     setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -175,7 +179,9 @@ QWidget* HistoryScreen::buildSearchField(QWidget* parent) {
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_model->setSearchText(text);
-        render();
+        // The rows follow when the model settles; the clear button at once.
+        if (m_model->isBusy())
+            render();
     });
     connect(m_clear, &QToolButton::clicked, this, [this] { m_search->clear(); });
     return m_search;
@@ -214,19 +220,25 @@ QWidget* HistoryScreen::buildChips(QWidget* parent) {
 
 QCoro::Task<> HistoryScreen::loadTransactions() {
     QPointer<HistoryScreen> self = this;
-    m_loading = true;
+    const quint64 fetch = ++m_fetches;
+    m_fetching = true;
     render();
     QList<Transaction> records = co_await ApiService::getTransactions(m_address);
-    if (!self)
+    // A later fetch started meanwhile: its answer is the newer one, whenever it comes.
+    if (!self || fetch != m_fetches)
         co_return;
-    m_model->setRecords(std::move(records));
-    m_loading = false;
-    render();
+    m_fetching = false;
+    m_awaitingRecords = true;
+    m_model->setRecords(std::move(records)); // settles now or later; then the screen renders
+    if (m_model->isBusy())
+        render();
 }
 
 void HistoryScreen::setFilter(history::Filter filter) {
     m_model->setFilter(filter);
-    render();
+    // The rows follow when the model settles; the chips at once.
+    if (m_model->isBusy())
+        render();
 }
 
 void HistoryScreen::exportCsv() {
@@ -244,8 +256,8 @@ void HistoryScreen::exportCsv() {
 }
 
 void HistoryScreen::render() {
-    m_body->setCurrentWidget(m_loading ? m_loadingPage : static_cast<QWidget*>(m_pages));
-    if (m_loading)
+    m_body->setCurrentWidget(loading() ? m_loadingPage : static_cast<QWidget*>(m_pages));
+    if (loading())
         m_chartTab->clearSelection(); // the chart comes back fresh after the fetch
 
     m_pages->setCurrentIndex(m_tab);

@@ -45,9 +45,16 @@ private:
     QWidget* buildSearchField(QWidget* parent);
     QWidget* buildChips(QWidget* parent);
 
+    // The list and the chart give way to the progress indicator while the records are fetched and
+    // until the model has worked them out.
+    bool loading() const { return m_fetching || m_awaitingRecords; }
+
     // View state.
     QString m_address;
-    bool m_loading = true;
+    bool m_fetching = true;
+    bool m_awaitingRecords = false;
+    // Counts the fetches: only the latest one's records are shown, whichever answer comes last.
+    quint64 m_fetches = 0;
     int m_tab = 0; // 0: list, 1: chart
     // The records, the filter and the search; the list and the chart read it.
     history::HistoryModel* m_model = nullptr;
