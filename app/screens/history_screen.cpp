@@ -38,6 +38,10 @@ const QColor& kGrey = ui::colors::textMuted;
 // Cards made at a time: a few screens' worth. A long history would otherwise keep the UI thread
 // building thousands of cards in one go.
 constexpr qsizetype kCardBatch = 20;
+// Cards made in one pass of the event loop: a new card's polish and first layout take about a
+// millisecond, and the page shown with them as well; a whole batch at once would hold the UI thread
+// past a frame.
+constexpr qsizetype kCardsPerPass = 5;
 
 struct TabInfo {
     ui::Icon icon;
@@ -50,8 +54,14 @@ constexpr TabInfo kTabs[] = {{ui::Icon::List, u"Транзакции"}, {ui::Ico
 HistoryScreen::HistoryScreen(const QString& address, QWidget* parent)
     : QWidget(parent)
     , m_address(address)
-    , m_model(new history::HistoryModel(address, this)) {
+    , m_model(new history::HistoryModel(address, this))
+    , m_cardTimer(new QTimer(this)) {
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_cardsStale = true; });
+    // A timer, not a posted call: the event loop delivers every posted event in one go, the ones
+    // posted meanwhile too, so only a timer lets it paint and take input between two passes.
+    m_cardTimer->setSingleShot(true);
+    m_cardTimer->setInterval(0);
+    connect(m_cardTimer, &QTimer::timeout, this, &HistoryScreen::makeCards);
     connect(m_model, &history::HistoryModel::settled, this, [this] {
         m_awaitingRecords = false;
         render();
@@ -293,16 +303,28 @@ void HistoryScreen::renderCards() {
         delete item;
     }
     m_cardsMade = 0;
+    m_cardsWanted = 0;
     appendCards();
 }
 
 void HistoryScreen::appendCards() {
+    if (m_cardsMade < m_cardsWanted)
+        return; // the batch before is still being made
+    m_cardsWanted = std::min<qsizetype>(m_model->rowCount(), m_cardsMade + kCardBatch);
+    makeCards();
+}
+
+void HistoryScreen::makeCards() {
     QWidget* content = m_list->widget();
-    const qsizetype end = std::min<qsizetype>(m_model->rowCount(), m_cardsMade + kCardBatch);
+    const qsizetype wanted = std::min<qsizetype>(m_model->rowCount(), m_cardsWanted);
+    const qsizetype end = std::min(wanted, m_cardsMade + kCardsPerPass);
     for (; m_cardsMade < end; ++m_cardsMade) {
         const int row = static_cast<int>(m_cardsMade);
         m_cards->insertWidget(row, new history::RecordCard(m_model->record(row), m_address, content));
     }
+    // The rest of the batch in later passes, each from the rows as they are then.
+    if (m_cardsMade < wanted)
+        m_cardTimer->start();
 }
 
 void HistoryScreen::onListScrolled() {

@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
+class QTimer;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -39,6 +40,7 @@ private:
     void render();
     void renderCards();
     void appendCards();
+    void makeCards();
     void onListScrolled();
 
     QWidget* buildListTab();
@@ -63,6 +65,9 @@ private:
     bool m_cardsStale = true;
     // Cards are made a batch at a time, the next batch when the list is scrolled near its end.
     qsizetype m_cardsMade = 0;
+    // The cards the current batch ends at; they are made a few per pass of the event loop.
+    qsizetype m_cardsWanted = 0;
+    QTimer* m_cardTimer = nullptr;
     bool m_appendQueued = false;
 
     QList<QPushButton*> m_tabs;

@@ -390,6 +390,44 @@ private Q_SLOTS:
         QVERIFY(gui::hasText(screen, u"+1000 VRNT"_s));
     }
 
+    // A batch of cards is made a few per pass of the event loop; a chip chosen while one is half
+    // made starts again from the new rows, and no card of the old rows is left or added.
+    void chipWhileCardsAreMade() {
+        DevnetFixture& fx = *m_devnet;
+        QJsonArray records;
+        for (int i = 0; i < 60; ++i)
+            records.append(QJsonObject{{u"type"_s, u"transfer"_s},
+                                       {u"from"_s, i % 2 ? me : other},
+                                       {u"to"_s, i % 2 ? other : me},
+                                       {u"amount"_s, 1000 + i},
+                                       {u"timestamp"_s, utc(1, 9).addSecs(-60 * i).toString(Qt::ISODate)}});
+        serveTransactions(fx, records);
+        gui::TestWindow w([] { return new HistoryScreen(me); });
+        QWidget* screen = w.current();
+        // One pass of the event loop at a time, to see the batch half made.
+        for (int i = 0; i < 100000 && !gui::hasText(screen, u"Найдено: 60"_s); ++i)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QVERIFY(gui::hasText(screen, u"Найдено: 60"_s));
+        const auto amounts = [screen] {
+            QStringList texts;
+            for (const history::RecordCard* card : screen->findChildren<history::RecordCard*>()) {
+                if (!card->isHidden())
+                    texts.append(card->findChild<QLabel*>(u"amount"_s)->text());
+            }
+            return texts;
+        };
+        QVERIFY(amounts().size() < 20); // the rest of the first batch is still to come
+
+        GUI_CLICK(screen, u"Исходящие"_s);
+        QVERIFY(gui::hasText(screen, u"Найдено: 30"_s));
+        gui::settle(20);
+        const QStringList shown = amounts();
+        QCOMPARE(shown.size(), 20);
+        for (const QString& amount : shown)
+            QVERIFY2(amount.startsWith(u'-'), qPrintable(amount));
+        QVERIFY(gui::hasText(screen, u"-1001 VRNT"_s));
+    }
+
     // A history long enough to be worked out off the UI thread: a refresh while an earlier fetch
     // still waits, and chips chosen while earlier work is out, end on the latest of them whatever
     // answers last; the screen closed while work is out takes no harm.
