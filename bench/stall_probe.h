@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QEvent>
 #include <QMetaEnum>
 #include <QTimer>
@@ -98,6 +99,10 @@ public:
     using QApplication::QApplication;
 
     bool notify(QObject* receiver, QEvent* event) override {
+        // Only the UI thread's deliveries: the devnet and the thread pool deliver theirs through here
+        // too, and neither their time nor a write to this object from their thread belongs here.
+        if (QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
         if (m_depth > 0) {
             ++m_depth;
             const bool handled = QApplication::notify(receiver, event);

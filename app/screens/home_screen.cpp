@@ -27,9 +27,11 @@
 
 #include <QClipboard>
 #include <QCoro/QCoroTimer>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
@@ -109,6 +111,55 @@ HomeScreen::HomeScreen(QWidget* parent)
 
 HomeScreen::~HomeScreen() = default;
 
+namespace {
+
+// The logo as decoded from its file, kept in the pixmap cache between builds.
+QPixmap logoPixmap() {
+    const QString key = QStringLiteral("vrnt-home-logo");
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = ui::pngPixmap(Assets::path(QStringLiteral("assets/vrnt.png")));
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
+}
+
+// Measuring with a face loads it (and the glyphs measured) into Qt's font caches.
+void loadFace(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    metrics.height();
+    metrics.horizontalAdvance(QStringLiteral("0123456789 .,VRNT"));
+}
+
+} // namespace
+
+bool HomeScreen::prepare(int step) {
+    switch (step) {
+    case 0:
+        ui::Icons::family();
+        return true;
+    case 1:
+        logoPixmap();
+        return true;
+    case 2:
+        for (int size : {18, 20, 24})
+            loadFace(ui::Icons::font(size));
+        return true;
+    case 3:
+        loadFace(ui::textFont(18, QFont::DemiBold, 1.2));
+        loadFace(ui::textFont(11, QFont::DemiBold));
+        loadFace(ui::textFont(34, QFont::Bold));
+        return true;
+    case 4:
+        loadFace(ui::textFont(14));
+        loadFace(ui::textFont(16, QFont::Medium));
+        loadFace(ui::monoFont(13));
+        return false;
+    default:
+        return false;
+    }
+}
+
 void HomeScreen::setRefreshIntervalMs(int ms) {
     g_refreshIntervalMs = ms;
 }
@@ -164,7 +215,7 @@ QWidget* HomeScreen::buildBalanceCard(QWidget* parent) {
     auto* logo = new QLabel(card);
     logo->setObjectName(QStringLiteral("logo"));
     logo->setAccessibleName(QStringLiteral("VRNT"));
-    const QPixmap pixmap = ui::pngPixmap(Assets::path(QStringLiteral("assets/vrnt.png")));
+    const QPixmap pixmap = logoPixmap();
     const qreal ratio = devicePixelRatioF();
     QPixmap scaled = pixmap.scaled(QSize(64, 64) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(ratio);

@@ -36,6 +36,12 @@ public:
     static void setRefreshIntervalMs(int ms);
     static void setUpdateCheckDelayMs(int ms);
 
+    // Loads one part of what the first build of the screen needs (the icon face, the logo, the text
+    // faces and sizes it measures), so that a screen waiting before it (the splash) can spread that
+    // work over several passes of the event loop instead of the build doing it in one. Returns
+    // whether steps remain; step 0 comes first.
+    static bool prepare(int step);
+
     QTimer* refreshTimer() const { return m_refreshTimer; }
 
     // The view state, read-only.

@@ -15,6 +15,10 @@ QWidget* createHomeScreen() {
     return new HomeScreen;
 }
 
+bool prepareHomeScreen(int step) {
+    return HomeScreen::prepare(step);
+}
+
 QWidget* createBuyScreen() {
     return new BuyScreen;
 }

@@ -13,6 +13,8 @@ QWidget* createSplashScreen();
 
 // The hub that follows a stored wallet.
 QWidget* createHomeScreen();
+// One step of loading what the home screen's first build needs; whether steps remain.
+bool prepareHomeScreen(int step);
 
 // What the home screen opens.
 QWidget* createBuyScreen();

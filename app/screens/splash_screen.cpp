@@ -24,6 +24,9 @@ constexpr int kCircle = 100;
 constexpr int kGapAfterCircle = 24;
 constexpr int kGapAfterName = 8;
 constexpr int kGapAfterWallet = 60;
+// When the home screen's first step of preparation runs, and the gap between steps.
+constexpr int kPrepareStartMs = 300;
+constexpr int kPrepareStepGapMs = 50;
 constexpr int kSpinner = 24;
 constexpr qreal kSpinnerLine = 2;
 constexpr qreal kStartScale = 0.8;
@@ -174,6 +177,18 @@ SplashScreen::SplashScreen(QWidget* parent)
     m_routeTimer->setInterval(routeDelayValue());
     connect(m_routeTimer, &QTimer::timeout, this, [this] { ui::detach(route()); });
     m_routeTimer->start();
+
+    // While it waits, what the home screen's first build needs is loaded one step at a time between
+    // the animation's frames (the first step well after the first frame), so that routing on does
+    // not hold the UI thread for all of it at once.
+    auto* prepare = new QTimer(this);
+    prepare->setObjectName(QStringLiteral("splashPrepare"));
+    connect(prepare, &QTimer::timeout, this, [prepare, step = 0]() mutable {
+        prepare->setInterval(kPrepareStepGapMs);
+        if (!prepareHomeScreen(step++))
+            prepare->stop();
+    });
+    prepare->start(kPrepareStartMs);
 }
 
 SplashScreen::~SplashScreen() = default;
