@@ -27,7 +27,6 @@
 
 #include <QClipboard>
 #include <QCoro/QCoroTimer>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,22 +112,20 @@ HomeScreen::~HomeScreen() = default;
 
 namespace {
 
-// The logo as decoded from its file, kept in the pixmap cache between builds.
-QPixmap logoPixmap() {
+// The logo as decoded from its file. Preparation leaves it in the pixmap cache and the build takes
+// it out again: the screen keeps only its scaled copy, and the full-size image is not kept for good.
+QPixmap logoPixmap(bool take) {
     const QString key = QStringLiteral("vrnt-home-logo");
     QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = ui::pngPixmap(Assets::path(QStringLiteral("assets/vrnt.png")));
-        QPixmapCache::insert(key, pixmap);
+    if (QPixmapCache::find(key, &pixmap)) {
+        if (take)
+            QPixmapCache::remove(key);
+        return pixmap;
     }
+    pixmap = ui::pngPixmap(Assets::path(QStringLiteral("assets/vrnt.png")));
+    if (!take)
+        QPixmapCache::insert(key, pixmap);
     return pixmap;
-}
-
-// Measuring with a face loads it (and the glyphs measured) into Qt's font caches.
-void loadFace(const QFont& font) {
-    const QFontMetricsF metrics(font);
-    metrics.height();
-    metrics.horizontalAdvance(QStringLiteral("0123456789 .,VRNT"));
 }
 
 } // namespace
@@ -136,24 +133,11 @@ void loadFace(const QFont& font) {
 bool HomeScreen::prepare(int step) {
     switch (step) {
     case 0:
+        // Registering the icon face makes Qt read its font database again.
         ui::Icons::family();
         return true;
     case 1:
-        logoPixmap();
-        return true;
-    case 2:
-        for (int size : {18, 20, 24})
-            loadFace(ui::Icons::font(size));
-        return true;
-    case 3:
-        loadFace(ui::textFont(18, QFont::DemiBold, 1.2));
-        loadFace(ui::textFont(11, QFont::DemiBold));
-        loadFace(ui::textFont(34, QFont::Bold));
-        return true;
-    case 4:
-        loadFace(ui::textFont(14));
-        loadFace(ui::textFont(16, QFont::Medium));
-        loadFace(ui::monoFont(13));
+        logoPixmap(false);
         return false;
     default:
         return false;
@@ -215,7 +199,7 @@ QWidget* HomeScreen::buildBalanceCard(QWidget* parent) {
     auto* logo = new QLabel(card);
     logo->setObjectName(QStringLiteral("logo"));
     logo->setAccessibleName(QStringLiteral("VRNT"));
-    const QPixmap pixmap = logoPixmap();
+    const QPixmap pixmap = logoPixmap(true);
     const qreal ratio = devicePixelRatioF();
     QPixmap scaled = pixmap.scaled(QSize(64, 64) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(ratio);

@@ -36,10 +36,10 @@ public:
     static void setRefreshIntervalMs(int ms);
     static void setUpdateCheckDelayMs(int ms);
 
-    // Loads one part of what the first build of the screen needs (the icon face, the logo, the text
-    // faces and sizes it measures), so that a screen waiting before it (the splash) can spread that
-    // work over several passes of the event loop instead of the build doing it in one. Returns
-    // whether steps remain; step 0 comes first.
+    // Loads one part of what the first build of the screen would otherwise load in the same pass
+    // (the icon face, the logo), so that a screen waiting before it (the splash) can spread that
+    // work over several passes of the event loop. Returns whether steps remain; step 0 comes first.
+    // The text faces are left to the build: faces loaded ahead were kept beside the build's own.
     static bool prepare(int step);
 
     QTimer* refreshTimer() const { return m_refreshTimer; }

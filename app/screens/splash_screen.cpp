@@ -178,9 +178,9 @@ SplashScreen::SplashScreen(QWidget* parent)
     connect(m_routeTimer, &QTimer::timeout, this, [this] { ui::detach(route()); });
     m_routeTimer->start();
 
-    // While it waits, what the home screen's first build needs is loaded one step at a time between
-    // the animation's frames (the first step well after the first frame), so that routing on does
-    // not hold the UI thread for all of it at once.
+    // While it waits, part of what the home screen's first build needs is loaded one step at a time
+    // between the animation's frames (the first step well after the first frame), so that routing
+    // on holds the UI thread for less.
     auto* prepare = new QTimer(this);
     prepare->setObjectName(QStringLiteral("splashPrepare"));
     connect(prepare, &QTimer::timeout, this, [prepare, step = 0]() mutable {

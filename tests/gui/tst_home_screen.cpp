@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -117,6 +118,21 @@ private Q_SLOTS:
         GUI_VERIFY_ACCESSIBLE(home);
         // A full load registers the push token for the address.
         QCOMPARE(PushNotificationService::lastAddress(), std::optional<QString>(address));
+    }
+
+    // Prepared ahead (as the splash does while it waits), the screen shows the same logo and the
+    // full-size image does not stay cached after the build has taken it.
+    void preparedBuildShowsTheLogoAndKeepsNoFullImage() {
+        for (int step = 0; HomeScreen::prepare(step); ++step) {
+        }
+        QPixmap cached;
+        QVERIFY(QPixmapCache::find(u"vrnt-home-logo"_s, &cached));
+        storeWallet();
+        HomeScreen* home = open();
+        const QPixmap shown = home->findChild<QLabel*>(u"logo"_s)->pixmap();
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown.deviceIndependentSize().toSize(), QSize(64, 64));
+        QVERIFY(!QPixmapCache::find(u"vrnt-home-logo"_s, &cached));
     }
 
     // Started straight into the notification area the window stays hidden; the home screen loads,
