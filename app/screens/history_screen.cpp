@@ -38,10 +38,6 @@ const QColor& kGrey = ui::colors::textMuted;
 // Cards made at a time: a few screens' worth. A long history would otherwise keep the UI thread
 // building thousands of cards in one go.
 constexpr qsizetype kCardBatch = 20;
-// Cards made in one pass of the event loop: a new card's polish and first layout take about a
-// millisecond, and the page shown with them as well; a whole batch at once would hold the UI thread
-// past a frame.
-constexpr qsizetype kCardsPerPass = 5;
 
 struct TabInfo {
     ui::Icon icon;
@@ -54,18 +50,8 @@ constexpr TabInfo kTabs[] = {{ui::Icon::List, u"Транзакции"}, {ui::Ico
 HistoryScreen::HistoryScreen(const QString& address, QWidget* parent)
     : QWidget(parent)
     , m_address(address)
-    , m_model(new history::HistoryModel(address, this))
-    , m_cardTimer(new QTimer(this)) {
+    , m_model(new history::HistoryModel(address, this)) {
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_cardsStale = true; });
-    // A timer, not a posted call: the event loop delivers every posted event in one go, the ones
-    // posted meanwhile too, so only a timer lets it paint and take input between two passes.
-    m_cardTimer->setSingleShot(true);
-    m_cardTimer->setInterval(0);
-    connect(m_cardTimer, &QTimer::timeout, this, &HistoryScreen::makeCards);
-    connect(m_model, &history::HistoryModel::settled, this, [this] {
-        m_awaitingRecords = false;
-        render();
-    });
     setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -189,9 +175,7 @@ QWidget* HistoryScreen::buildSearchField(QWidget* parent) {
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_model->setSearchText(text);
-        // The rows follow when the model settles; the clear button at once.
-        if (m_model->isBusy())
-            render();
+        render();
     });
     connect(m_clear, &QToolButton::clicked, this, [this] { m_search->clear(); });
     return m_search;
@@ -230,25 +214,19 @@ QWidget* HistoryScreen::buildChips(QWidget* parent) {
 
 QCoro::Task<> HistoryScreen::loadTransactions() {
     QPointer<HistoryScreen> self = this;
-    const quint64 fetch = ++m_fetches;
-    m_fetching = true;
+    m_loading = true;
     render();
     QList<Transaction> records = co_await ApiService::getTransactions(m_address);
-    // A later fetch started meanwhile: its answer is the newer one, whenever it comes.
-    if (!self || fetch != m_fetches)
+    if (!self)
         co_return;
-    m_fetching = false;
-    m_awaitingRecords = true;
-    m_model->setRecords(std::move(records)); // settles now or later; then the screen renders
-    if (m_model->isBusy())
-        render();
+    m_model->setRecords(std::move(records));
+    m_loading = false;
+    render();
 }
 
 void HistoryScreen::setFilter(history::Filter filter) {
     m_model->setFilter(filter);
-    // The rows follow when the model settles; the chips at once.
-    if (m_model->isBusy())
-        render();
+    render();
 }
 
 void HistoryScreen::exportCsv() {
@@ -266,8 +244,8 @@ void HistoryScreen::exportCsv() {
 }
 
 void HistoryScreen::render() {
-    m_body->setCurrentWidget(loading() ? m_loadingPage : static_cast<QWidget*>(m_pages));
-    if (loading())
+    m_body->setCurrentWidget(m_loading ? m_loadingPage : static_cast<QWidget*>(m_pages));
+    if (m_loading)
         m_chartTab->clearSelection(); // the chart comes back fresh after the fetch
 
     m_pages->setCurrentIndex(m_tab);
@@ -303,28 +281,16 @@ void HistoryScreen::renderCards() {
         delete item;
     }
     m_cardsMade = 0;
-    m_cardsWanted = 0;
     appendCards();
 }
 
 void HistoryScreen::appendCards() {
-    if (m_cardsMade < m_cardsWanted)
-        return; // the batch before is still being made
-    m_cardsWanted = std::min<qsizetype>(m_model->rowCount(), m_cardsMade + kCardBatch);
-    makeCards();
-}
-
-void HistoryScreen::makeCards() {
     QWidget* content = m_list->widget();
-    const qsizetype wanted = std::min<qsizetype>(m_model->rowCount(), m_cardsWanted);
-    const qsizetype end = std::min(wanted, m_cardsMade + kCardsPerPass);
+    const qsizetype end = std::min<qsizetype>(m_model->rowCount(), m_cardsMade + kCardBatch);
     for (; m_cardsMade < end; ++m_cardsMade) {
         const int row = static_cast<int>(m_cardsMade);
         m_cards->insertWidget(row, new history::RecordCard(m_model->record(row), m_address, content));
     }
-    // The rest of the batch in later passes, each from the rows as they are then.
-    if (m_cardsMade < wanted)
-        m_cardTimer->start();
 }
 
 void HistoryScreen::onListScrolled() {
