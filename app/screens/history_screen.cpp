@@ -38,6 +38,10 @@ const QColor& kGrey = ui::colors::textMuted;
 // Cards made at a time: a few screens' worth. A long history would otherwise keep the UI thread
 // building thousands of cards in one go.
 constexpr qsizetype kCardBatch = 20;
+// Cards made in one pass of the event loop: a new card's polish and first layout take about a
+// millisecond, and the page shown with them as well; a whole batch at once would hold the UI thread
+// past a frame.
+constexpr qsizetype kCardsPerPass = 5;
 
 struct TabInfo {
     ui::Icon icon;
@@ -50,8 +54,18 @@ constexpr TabInfo kTabs[] = {{ui::Icon::List, u"Транзакции"}, {ui::Ico
 HistoryScreen::HistoryScreen(const QString& address, QWidget* parent)
     : QWidget(parent)
     , m_address(address)
-    , m_model(new history::HistoryModel(address, this)) {
+    , m_model(new history::HistoryModel(address, this))
+    , m_cardTimer(new QTimer(this)) {
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_cardsStale = true; });
+    // A timer, not a posted call: the event loop delivers every posted event in one go, the ones
+    // posted meanwhile too, so only a timer lets it paint and take input between two passes.
+    m_cardTimer->setSingleShot(true);
+    m_cardTimer->setInterval(0);
+    connect(m_cardTimer, &QTimer::timeout, this, &HistoryScreen::makeCards);
+    connect(m_model, &history::HistoryModel::settled, this, [this] {
+        m_awaitingRecords = false;
+        render();
+    });
     setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -175,7 +189,9 @@ QWidget* HistoryScreen::buildSearchField(QWidget* parent) {
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_model->setSearchText(text);
-        render();
+        // The rows follow when the model settles; the clear button at once.
+        if (m_model->isBusy())
+            render();
     });
     connect(m_clear, &QToolButton::clicked, this, [this] { m_search->clear(); });
     return m_search;
@@ -214,19 +230,25 @@ QWidget* HistoryScreen::buildChips(QWidget* parent) {
 
 QCoro::Task<> HistoryScreen::loadTransactions() {
     QPointer<HistoryScreen> self = this;
-    m_loading = true;
+    const quint64 fetch = ++m_fetches;
+    m_fetching = true;
     render();
     QList<Transaction> records = co_await ApiService::getTransactions(m_address);
-    if (!self)
+    // A later fetch started meanwhile: its answer is the newer one, whenever it comes.
+    if (!self || fetch != m_fetches)
         co_return;
-    m_model->setRecords(std::move(records));
-    m_loading = false;
-    render();
+    m_fetching = false;
+    m_awaitingRecords = true;
+    m_model->setRecords(std::move(records)); // settles now or later; then the screen renders
+    if (m_model->isBusy())
+        render();
 }
 
 void HistoryScreen::setFilter(history::Filter filter) {
     m_model->setFilter(filter);
-    render();
+    // The rows follow when the model settles; the chips at once.
+    if (m_model->isBusy())
+        render();
 }
 
 void HistoryScreen::exportCsv() {
@@ -244,8 +266,8 @@ void HistoryScreen::exportCsv() {
 }
 
 void HistoryScreen::render() {
-    m_body->setCurrentWidget(m_loading ? m_loadingPage : static_cast<QWidget*>(m_pages));
-    if (m_loading)
+    m_body->setCurrentWidget(loading() ? m_loadingPage : static_cast<QWidget*>(m_pages));
+    if (loading())
         m_chartTab->clearSelection(); // the chart comes back fresh after the fetch
 
     m_pages->setCurrentIndex(m_tab);
@@ -281,16 +303,28 @@ void HistoryScreen::renderCards() {
         delete item;
     }
     m_cardsMade = 0;
+    m_cardsWanted = 0;
     appendCards();
 }
 
 void HistoryScreen::appendCards() {
+    if (m_cardsMade < m_cardsWanted)
+        return; // the batch before is still being made
+    m_cardsWanted = std::min<qsizetype>(m_model->rowCount(), m_cardsMade + kCardBatch);
+    makeCards();
+}
+
+void HistoryScreen::makeCards() {
     QWidget* content = m_list->widget();
-    const qsizetype end = std::min<qsizetype>(m_model->rowCount(), m_cardsMade + kCardBatch);
+    const qsizetype wanted = std::min<qsizetype>(m_model->rowCount(), m_cardsWanted);
+    const qsizetype end = std::min(wanted, m_cardsMade + kCardsPerPass);
     for (; m_cardsMade < end; ++m_cardsMade) {
         const int row = static_cast<int>(m_cardsMade);
         m_cards->insertWidget(row, new history::RecordCard(m_model->record(row), m_address, content));
     }
+    // The rest of the batch in later passes, each from the rows as they are then.
+    if (m_cardsMade < wanted)
+        m_cardTimer->start();
 }
 
 void HistoryScreen::onListScrolled() {

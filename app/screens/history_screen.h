@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
+class QTimer;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -39,15 +40,23 @@ private:
     void render();
     void renderCards();
     void appendCards();
+    void makeCards();
     void onListScrolled();
 
     QWidget* buildListTab();
     QWidget* buildSearchField(QWidget* parent);
     QWidget* buildChips(QWidget* parent);
 
+    // The list and the chart give way to the progress indicator while the records are fetched and
+    // until the model has worked them out.
+    bool loading() const { return m_fetching || m_awaitingRecords; }
+
     // View state.
     QString m_address;
-    bool m_loading = true;
+    bool m_fetching = true;
+    bool m_awaitingRecords = false;
+    // Counts the fetches: only the latest one's records are shown, whichever answer comes last.
+    quint64 m_fetches = 0;
     int m_tab = 0; // 0: list, 1: chart
     // The records, the filter and the search; the list and the chart read it.
     history::HistoryModel* m_model = nullptr;
@@ -56,6 +65,9 @@ private:
     bool m_cardsStale = true;
     // Cards are made a batch at a time, the next batch when the list is scrolled near its end.
     qsizetype m_cardsMade = 0;
+    // The cards the current batch ends at; they are made a few per pass of the event loop.
+    qsizetype m_cardsWanted = 0;
+    QTimer* m_cardTimer = nullptr;
     bool m_appendQueued = false;
 
     QList<QPushButton*> m_tabs;

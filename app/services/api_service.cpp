@@ -5,6 +5,9 @@
 #include "app/services/http_client.h"
 #include "app/services/node_answers.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <functional>
 
 namespace {
@@ -32,14 +35,29 @@ QCoro::Task<HttpResult> ask(QString base, QByteArray method, QString path, Query
 template <typename T>
 using ReadAnswer = std::function<std::optional<T>(const HttpResult& answer, const QString& node)>;
 
+// Where the reader runs: on the UI thread for the small answers, on the shared thread pool for one
+// that may be large (a long history decodes for longer than a frame). The reader is pure either way.
+enum class ReadOn { CallerThread, ThreadPool };
+
 // A GET walked over the nodes in order: any failure (no answer, another status, a body the reader
 // refuses) tries the next node. Absent when no node gave a usable answer.
-template <typename T> QCoro::Task<std::optional<T>> readWalk(QString path, Query query, ReadAnswer<T> read) {
+template <typename T>
+QCoro::Task<std::optional<T>> readWalk(QString path, Query query, ReadAnswer<T> read,
+                                       ReadOn readOn = ReadOn::CallerThread) {
     for (const QString& node : nodeList()) {
         const HttpResult answer = co_await ask(node, "GET", path, query, ApiService::readTimeoutMs);
         if (!answer.answered() || answer.status != 200)
             continue;
-        if (std::optional<T> value = read(answer, node))
+        std::optional<T> value;
+        if (readOn == ReadOn::ThreadPool) {
+            // The task gets copies: it owes nothing to this frame. The future is a named local, as
+            // g++ 12 destroys a temporary of a co_await expression twice.
+            QFuture<std::optional<T>> reading = QtConcurrent::run(read, answer, node);
+            value = co_await reading;
+        } else {
+            value = read(answer, node);
+        }
+        if (value)
             co_return value;
     }
     co_return std::nullopt;
@@ -98,7 +116,8 @@ QCoro::Task<QList<Transaction>> ApiService::getTransactions(QString address) {
     const ReadAnswer<QList<Transaction>> read = [](const HttpResult& answer, const QString&) {
         return nodeAnswers::transactions(answer);
     };
-    std::optional<QList<Transaction>> records = co_await readWalk<QList<Transaction>>(path, query, read);
+    std::optional<QList<Transaction>> records =
+        co_await readWalk<QList<Transaction>>(path, query, read, ReadOn::ThreadPool);
     co_return records.value_or(QList<Transaction>{});
 }
 

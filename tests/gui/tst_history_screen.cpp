@@ -4,6 +4,7 @@
 // the list, the chart and the export bar are also saved there as PNG files.
 #include "app/screens/history/chart_view.h"
 #include "app/screens/history/csv_export.h"
+#include "app/screens/history/history_model.h"
 #include "app/screens/history/record_card.h"
 #include "app/screens/history_screen.h"
 #include "app/ui/progress_circle.h"
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -386,6 +388,111 @@ private Q_SLOTS:
         gui::settle();
         QVERIFY(cards() < 150);
         QVERIFY(gui::hasText(screen, u"+1000 VRNT"_s));
+    }
+
+    // A batch of cards is made a few per pass of the event loop; a chip chosen while one is half
+    // made starts again from the new rows, and no card of the old rows is left or added.
+    void chipWhileCardsAreMade() {
+        DevnetFixture& fx = *m_devnet;
+        QJsonArray records;
+        for (int i = 0; i < 60; ++i)
+            records.append(QJsonObject{{u"type"_s, u"transfer"_s},
+                                       {u"from"_s, i % 2 ? me : other},
+                                       {u"to"_s, i % 2 ? other : me},
+                                       {u"amount"_s, 1000 + i},
+                                       {u"timestamp"_s, utc(1, 9).addSecs(-60 * i).toString(Qt::ISODate)}});
+        serveTransactions(fx, records);
+        gui::TestWindow w([] { return new HistoryScreen(me); });
+        QWidget* screen = w.current();
+        // One pass of the event loop at a time, to see the batch half made.
+        for (int i = 0; i < 100000 && !gui::hasText(screen, u"Найдено: 60"_s); ++i)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QVERIFY(gui::hasText(screen, u"Найдено: 60"_s));
+        const auto amounts = [screen] {
+            QStringList texts;
+            for (const history::RecordCard* card : screen->findChildren<history::RecordCard*>()) {
+                if (!card->isHidden())
+                    texts.append(card->findChild<QLabel*>(u"amount"_s)->text());
+            }
+            return texts;
+        };
+        QVERIFY(amounts().size() < 20); // the rest of the first batch is still to come
+
+        GUI_CLICK(screen, u"Исходящие"_s);
+        QVERIFY(gui::hasText(screen, u"Найдено: 30"_s));
+        gui::settle(20);
+        const QStringList shown = amounts();
+        QCOMPARE(shown.size(), 20);
+        for (const QString& amount : shown)
+            QVERIFY2(amount.startsWith(u'-'), qPrintable(amount));
+        QVERIFY(gui::hasText(screen, u"-1001 VRNT"_s));
+    }
+
+    // A history long enough to be worked out off the UI thread: a refresh while an earlier fetch
+    // still waits, and chips chosen while earlier work is out, end on the latest of them whatever
+    // answers last; the screen closed while work is out takes no harm.
+    void longHistoryEndsOnTheLatestChange() {
+        DevnetFixture& fx = *m_devnet;
+        const int count = int(history::HistoryModel::kInlineRecords) * 3;
+        // Transfers in and out by turns, newest first; the amounts count up from `base`.
+        const auto page = [](int records, int base, int delayMs) {
+            QJsonArray array;
+            for (int i = 0; i < records; ++i)
+                array.append(QJsonObject{{u"type"_s, u"transfer"_s},
+                                         {u"from"_s, i % 2 ? me : other},
+                                         {u"to"_s, i % 2 ? other : me},
+                                         {u"amount"_s, base + i},
+                                         {u"timestamp"_s, utc(1, 9).addSecs(-60 * i).toString(Qt::ISODate)}});
+            devnet::Fault fault = devnet::Fault::answer(
+                200, QJsonDocument(array).toJson(QJsonDocument::Compact), "application/json");
+            fault.path = u"/transactions"_s;
+            fault.delayMs = delayMs;
+            return fault;
+        };
+        const int lateMs = 1500;
+        fx.setAllFaults(page(count, 1000, lateMs));
+        {
+            gui::TestWindow w([] { return new HistoryScreen(me); });
+            QWidget* screen = w.current();
+            QTRY_COMPARE(fx.node(0).requestCount(u"/transactions"_s), 1);
+
+            // Refreshed while the first fetch waits: the second page, answered at once, is shown, and
+            // the first, answered late, is dropped.
+            fx.setAllFaults(page(count + 1, 5000, 0));
+            GUI_CLICK(screen, u"Обновить"_s);
+            const QString found = u"Найдено: "_s + QString::number(count + 1);
+            QTRY_VERIFY(gui::hasText(screen, found) && !isLoading(screen));
+            QVERIFY(gui::hasText(screen, u"+5000 VRNT"_s));
+            QTest::qWait(lateMs);
+            QThreadPool::globalInstance()->waitForDone();
+            gui::settle();
+            QVERIFY(gui::hasText(screen, found));
+            QVERIFY(gui::hasText(screen, u"+5000 VRNT"_s));
+            QVERIFY(!gui::hasText(screen, u"+1000 VRNT"_s));
+
+            // Chips chosen in a row: the rows end on the last one.
+            GUI_CLICK(screen, u"Исходящие"_s);
+            GUI_CLICK(screen, u"Пополнения"_s);
+            GUI_CLICK(screen, u"Входящие"_s);
+            QVERIFY(gui::findButton(screen, u"Входящие"_s)->isChecked());
+            const QString incoming = u"Найдено: "_s + QString::number(count / 2 + 1);
+            QTRY_VERIFY(gui::hasText(screen, incoming));
+            QThreadPool::globalInstance()->waitForDone();
+            gui::settle();
+            QVERIFY(gui::hasText(screen, incoming));
+            QVERIFY(gui::hasText(screen, u"+5000 VRNT"_s));
+            QVERIFY(!gui::hasText(screen, u"-5001 VRNT"_s));
+
+            // The chart of all of them.
+            GUI_CLICK(screen, u"График"_s);
+            QVERIFY(gui::hasText(screen, u"Транзакций: "_s + QString::number(count + 1)));
+
+            // Closed with work out.
+            GUI_CLICK(screen, u"Транзакции"_s);
+            GUI_CLICK(screen, u"Все"_s);
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        gui::settle();
     }
 
     void exportFlow() {

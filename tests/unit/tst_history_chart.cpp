@@ -7,7 +7,11 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QThreadPool>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 using history::BalancePoint;
@@ -52,6 +56,44 @@ QImage paintChart(const QList<BalancePoint>& points, std::optional<int> selected
     painter.translate(offset);
     history::ChartPainter(points, selected).paint(painter, QSizeF(size));
     return image;
+}
+
+// A series long enough to be drawn aside, a minute between points, going up and down.
+QList<BalancePoint> longSeries(double level) {
+    QList<BalancePoint> points;
+    const QDateTime start = local(1, 9);
+    for (qsizetype i = 0; i < history::BalanceChart::kInlinePoints * 4; ++i)
+        points.append({start.addSecs(60 * i), level + 300 * std::sin(double(i) / 37) + double(i % 7) * 11});
+    return points;
+}
+
+// The chart as painted in one go on the widget's window background, at the widget's size.
+QImage paintedInOneGo(const QWidget& chart, const QList<BalancePoint>& points, std::optional<int> selected,
+                      int layers = history::ChartPainter::AllLayers) {
+    QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(chart.palette().color(QPalette::Window));
+    QPainter painter(&image);
+    history::ChartPainter(points, selected).paint(painter, QSizeF(chart.size()), layers);
+    return image;
+}
+
+// The largest difference of any colour channel between two images of the same size (256 if not).
+int largestDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return 256;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int largest = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            largest = std::max({largest, std::abs(qRed(p[col]) - qRed(q[col])),
+                                std::abs(qGreen(p[col]) - qGreen(q[col])),
+                                std::abs(qBlue(p[col]) - qBlue(q[col]))});
+        }
+    }
+    return largest;
 }
 
 QColor pixel(const QImage& image, QPointF at) {
@@ -307,6 +349,49 @@ private Q_SLOTS:
         QTest::mouseRelease(&chart, Qt::LeftButton, {}, QPoint(399, 10));
         QCOMPARE(chart.selectedIndex(), std::optional<int>());
         QCOMPARE(chart.accessibleDescription(), QString());
+    }
+
+    // A long series is drawn on the thread pool into an image: once it is back, the chart looks as
+    // one painted in one go (up to rounding in the blend), the selection drawn over it; new points
+    // never show the image of the old ones, not even until theirs is back.
+    void longSeriesDrawnAsideLooksTheSame() {
+        const QList<BalancePoint> first = longSeries(1000);
+        const QList<BalancePoint> second = longSeries(5000);
+        history::BalanceChart chart;
+        chart.resize(400, 300);
+        chart.show();
+        QVERIFY(chart.setPoints(first));
+        QVERIFY(chart.setSelectedIndex(600));
+        const QImage expected = paintedInOneGo(chart, first, 600);
+        QTRY_VERIFY_WITH_TIMEOUT(largestDifference(chart.grab().toImage(), expected) <= 3, 20000);
+
+        QVERIFY(chart.setPoints(second));
+        // Until the event loop takes the new image: grid and marks of the new points, no series.
+        QCOMPARE(largestDifference(chart.grab().toImage(), paintedInOneGo(chart, second, std::nullopt,
+                                                                          history::ChartPainter::Grid |
+                                                                              history::ChartPainter::Marks)),
+                 0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            largestDifference(chart.grab().toImage(), paintedInOneGo(chart, second, std::nullopt)) <= 3,
+            20000);
+
+        // A new size draws the series anew for it.
+        chart.resize(360, 280);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            largestDifference(chart.grab().toImage(), paintedInOneGo(chart, second, std::nullopt)) <= 3,
+            20000);
+    }
+
+    void destroyedWhileDrawingAside() {
+        auto* chart = new history::BalanceChart;
+        chart->resize(400, 300);
+        chart->show();
+        QVERIFY(chart->setPoints(longSeries(1000)));
+        chart->repaint();
+        delete chart;
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
     void repaintsOnlyOnChange() {

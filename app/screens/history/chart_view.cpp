@@ -6,11 +6,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +112,17 @@ double ChartPainter::tooltipTextWidth(const BalancePoint& point) {
                     QFontMetricsF(timeFont()).horizontalAdvance(tooltipTime(point.time)));
 }
 
-void ChartPainter::paint(QPainter& painter, QSizeF size) const {
+QImage ChartPainter::seriesImage(const QList<BalancePoint>& points, QSize size, qreal dpr) {
+    QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    ChartPainter(points, std::nullopt).paint(painter, QSizeF(size), Series);
+    painter.end();
+    return image;
+}
+
+void ChartPainter::paint(QPainter& painter, QSizeF size, int layers) const {
     QList<double> balances;
     balances.reserve(m_points.size());
     for (const BalancePoint& p : m_points)
@@ -124,7 +136,16 @@ void ChartPainter::paint(QPainter& painter, QSizeF size) const {
     painter.setClipRect(QRectF(QPointF(0, 0), size));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const double bottom = geometry.plotBottom();
+    if (layers & Grid)
+        paintGrid(painter, geometry);
+    if (layers & Series)
+        paintSeries(painter, geometry);
+    if (layers & Marks)
+        paintMarks(painter, geometry);
+    painter.restore();
+}
+
+void ChartPainter::paintGrid(QPainter& painter, const ChartGeometry& geometry) const {
     const QFont labelFont = ui::textFont(10);
     const QFontMetricsF labelMetrics(labelFont);
 
@@ -140,6 +161,11 @@ void ChartPainter::paint(QPainter& painter, QSizeF size) const {
         painter.drawText(QRectF(0, y - h / 2, labelMetrics.horizontalAdvance(label) + 1, h),
                          Qt::AlignLeft | Qt::AlignVCenter, label);
     }
+}
+
+void ChartPainter::paintSeries(QPainter& painter, const ChartGeometry& geometry) const {
+    const int n = geometry.count();
+    const double bottom = geometry.plotBottom();
 
     // 2. Area under the line.
     QPainterPath area;
@@ -171,6 +197,13 @@ void ChartPainter::paint(QPainter& painter, QSizeF size) const {
             fillCircle(painter, geometry.point(i), 3, kGold);
         }
     }
+}
+
+void ChartPainter::paintMarks(QPainter& painter, const ChartGeometry& geometry) const {
+    const int n = geometry.count();
+    const double bottom = geometry.plotBottom();
+    const QFont labelFont = ui::textFont(10);
+    const QFontMetricsF labelMetrics(labelFont);
 
     // 5. Selection.
     if (m_selected && *m_selected >= 0 && *m_selected < n) {
@@ -213,7 +246,6 @@ void ChartPainter::paint(QPainter& painter, QSizeF size) const {
         painter.drawText(QRectF(geometry.point(i).x() - w / 2, bottom + 8, w, labelMetrics.height()),
                          Qt::AlignHCenter | Qt::AlignTop, label);
     }
-    painter.restore();
 }
 
 BalanceChart::BalanceChart(QWidget* parent)
@@ -227,8 +259,12 @@ bool BalanceChart::setPoints(const QList<BalancePoint>& points) {
     if (points == m_points)
         return false;
     m_points = points;
+    ++m_pointsGeneration;
+    // An image of other points is never shown, not even for a moment.
+    m_series = QImage();
     m_selected.reset();
     updateDescription();
+    requestSeries();
     update();
     return true;
 }
@@ -272,9 +308,50 @@ QSize BalanceChart::minimumSizeHint() const {
     return {120, 120};
 }
 
+BalanceChart::SeriesKey BalanceChart::currentSeriesKey() const {
+    return {m_pointsGeneration, size(), devicePixelRatioF()};
+}
+
+void BalanceChart::requestSeries() {
+    // Not before the layout has given the chart its size: an image of the initial size is wasted.
+    if (!drawsSeriesAside() || !testAttribute(Qt::WA_Resized) || size().isEmpty())
+        return;
+    const SeriesKey key = currentSeriesKey();
+    if ((!m_series.isNull() && m_seriesKey == key) || m_pendingSeries == key)
+        return;
+    m_pendingSeries = key;
+    // The task draws from its own copy of the points; the watcher goes with the chart, so an image
+    // that comes back after it finds no one.
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, key] {
+        watcher->deleteLater();
+        if (m_pendingSeries != key)
+            return; // a later request is out; its image is the one wanted
+        m_pendingSeries.reset();
+        m_series = watcher->result();
+        m_seriesKey = key;
+        update();
+    });
+    watcher->setFuture(QtConcurrent::run(&ChartPainter::seriesImage, m_points, key.size, key.dpr));
+}
+
+void BalanceChart::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    requestSeries();
+}
+
 void BalanceChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    ChartPainter(m_points, m_selected).paint(painter, size());
+    const ChartPainter chart(m_points, m_selected);
+    if (!drawsSeriesAside()) {
+        chart.paint(painter, size());
+        return;
+    }
+    chart.paint(painter, size(), ChartPainter::Grid);
+    requestSeries();
+    if (!m_series.isNull())
+        painter.drawImage(QRectF(rect()), m_series);
+    chart.paint(painter, size(), ChartPainter::Marks);
 }
 
 void BalanceChart::mousePressEvent(QMouseEvent* event) {

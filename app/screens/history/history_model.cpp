@@ -2,6 +2,9 @@
 
 #include "app/screens/history/history_records.h"
 
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace history {
 
 HistoryModel::HistoryModel(const QString& address, QObject* parent)
@@ -10,27 +13,63 @@ HistoryModel::HistoryModel(const QString& address, QObject* parent)
 
 void HistoryModel::setRecords(QList<Transaction> records) {
     m_all = std::move(records);
-    m_chartPoints = buildChartPoints(m_all, m_address);
-    refilter();
+    m_pointsStale = true;
+    update();
 }
 
 void HistoryModel::setFilter(Filter filter) {
     m_filter = filter;
-    refilter();
+    update();
 }
 
 void HistoryModel::setSearchText(const QString& text) {
     m_searchText = text;
-    refilter();
+    update();
 }
 
-void HistoryModel::refilter() {
-    QList<Transaction> shown = applyFilter(m_all, m_filter, m_searchText, m_address);
-    if (shown == m_shown)
+HistoryModel::Worked HistoryModel::work(const QList<Transaction>& records, Filter filter,
+                                        const QString& searchText, const QString& address, bool withPoints) {
+    Worked worked;
+    worked.shown = applyFilter(records, filter, searchText, address);
+    if (withPoints)
+        worked.points = buildChartPoints(records, address);
+    return worked;
+}
+
+void HistoryModel::update() {
+    const quint64 generation = ++m_generation;
+    const bool withPoints = m_pointsStale;
+    if (m_all.size() <= kInlineRecords) {
+        m_busy = false;
+        apply(work(m_all, m_filter, m_searchText, m_address, withPoints));
         return;
-    beginResetModel();
-    m_shown = std::move(shown);
-    endResetModel();
+    }
+    m_busy = true;
+    // The task works on copies (shared, not duplicated) and knows nothing of the model; the watcher
+    // goes with the model, so an answer that comes back after it finds no one.
+    auto* watcher = new QFutureWatcher<Worked>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != m_generation)
+            return;
+        m_busy = false;
+        apply(watcher->result());
+    });
+    watcher->setFuture(
+        QtConcurrent::run(&HistoryModel::work, m_all, m_filter, m_searchText, m_address, withPoints));
+}
+
+void HistoryModel::apply(Worked worked) {
+    if (worked.points) {
+        m_chartPoints = std::move(*worked.points);
+        m_pointsStale = false;
+    }
+    if (worked.shown != m_shown) {
+        beginResetModel();
+        m_shown = std::move(worked.shown);
+        endResetModel();
+    }
+    Q_EMIT settled();
 }
 
 int HistoryModel::rowCount(const QModelIndex& parent) const {
