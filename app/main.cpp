@@ -4,6 +4,7 @@
 #include "app/platform/assets.h"
 #include "app/platform/config.h"
 #include "app/platform/log.h"
+#include "app/platform/work_pool.h"
 #include "app/services/http_client.h"
 #include "app/services/update_service.h"
 #include "app/ui/theme.h"
@@ -69,8 +70,12 @@ VRNT_MODULE_EXPORT int vrnt_module_entry(const engine::ModuleContext& context, Q
 
     ui::Theme::apply(*app);
     // Requests still under way when the loop ends are aborted, so every waiting step finishes
-    // before the network manager goes away.
-    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { HttpClient::shutdown(); });
+    // before the network manager goes away; work handed to other threads is let finish, so none is
+    // still running while the program tears down.
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
+        HttpClient::shutdown();
+        WorkPool::waitIdle();
+    });
     if (context.facilities.window)
         VarnetApp::applyWindowSettings(*context.facilities.window);
     auto* varnetApp = new VarnetApp(context.facilities);

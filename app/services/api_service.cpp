@@ -1,6 +1,7 @@
 #include "app/services/api_service.h"
 
 #include "app/platform/config.h"
+#include "app/platform/work_pool.h"
 #include "app/services/amount.h"
 #include "app/services/http_client.h"
 #include "app/services/node_answers.h"
@@ -52,7 +53,7 @@ QCoro::Task<std::optional<T>> readWalk(QString path, Query query, ReadAnswer<T> 
         if (readOn == ReadOn::ThreadPool) {
             // The task gets copies: it owes nothing to this frame. The future is a named local, as
             // g++ 12 destroys a temporary of a co_await expression twice.
-            QFuture<std::optional<T>> reading = QtConcurrent::run(read, answer, node);
+            QFuture<std::optional<T>> reading = QtConcurrent::run(WorkPool::instance(), read, answer, node);
             value = co_await reading;
         } else {
             value = read(answer, node);

@@ -2,6 +2,7 @@
 // cards, the empty states, the chart tab, refresh and pull-to-refresh, and the CSV export with its
 // message bars. Runs with TZ=MSK-3 (see tests/unit/history.cmake). With VRNT_SCREENSHOT_DIR set,
 // the list, the chart and the export bar are also saved there as PNG files.
+#include "app/platform/work_pool.h"
 #include "app/screens/history/chart_view.h"
 #include "app/screens/history/csv_export.h"
 #include "app/screens/history/history_model.h"
@@ -20,7 +21,6 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -422,7 +422,10 @@ private Q_SLOTS:
         QVERIFY(gui::hasText(screen, u"Найдено: 30"_s));
         gui::settle(20);
         const QStringList shown = amounts();
-        QCOMPARE(shown.size(), 20);
+        // A batch at least; the next one as well where twenty cards are less than two pages high
+        // (the list then counts as scrolled near its end). Each card once.
+        QVERIFY2(shown.size() >= 20, qPrintable(QString::number(shown.size())));
+        QCOMPARE(QSet<QString>(shown.begin(), shown.end()).size(), shown.size());
         for (const QString& amount : shown)
             QVERIFY2(amount.startsWith(u'-'), qPrintable(amount));
         QVERIFY(gui::hasText(screen, u"-1001 VRNT"_s));
@@ -464,7 +467,7 @@ private Q_SLOTS:
             QTRY_VERIFY(gui::hasText(screen, found) && !isLoading(screen));
             QVERIFY(gui::hasText(screen, u"+5000 VRNT"_s));
             QTest::qWait(lateMs);
-            QThreadPool::globalInstance()->waitForDone();
+            WorkPool::waitIdle();
             gui::settle();
             QVERIFY(gui::hasText(screen, found));
             QVERIFY(gui::hasText(screen, u"+5000 VRNT"_s));
@@ -477,7 +480,7 @@ private Q_SLOTS:
             QVERIFY(gui::findButton(screen, u"Входящие"_s)->isChecked());
             const QString incoming = u"Найдено: "_s + QString::number(count / 2 + 1);
             QTRY_VERIFY(gui::hasText(screen, incoming));
-            QThreadPool::globalInstance()->waitForDone();
+            WorkPool::waitIdle();
             gui::settle();
             QVERIFY(gui::hasText(screen, incoming));
             QVERIFY(gui::hasText(screen, u"+5000 VRNT"_s));
@@ -491,7 +494,7 @@ private Q_SLOTS:
             GUI_CLICK(screen, u"Транзакции"_s);
             GUI_CLICK(screen, u"Все"_s);
         }
-        QThreadPool::globalInstance()->waitForDone();
+        WorkPool::waitIdle();
         gui::settle();
     }
 

@@ -1,13 +1,13 @@
 // The balance chart: points from the records, the plot geometry the painter draws from, the
 // painter itself (pixels at the computed positions, nothing outside the widget) and the chart's
 // selection by press and drag. Runs with TZ=MSK-3 (see history.cmake).
+#include "app/platform/work_pool.h"
 #include "app/screens/history/chart_geometry.h"
 #include "app/screens/history/chart_view.h"
 #include "app/services/node_answers.h"
 
 #include <QImage>
 #include <QPainter>
-#include <QThreadPool>
 #include <QtTest>
 
 #include <algorithm>
@@ -389,7 +389,7 @@ private Q_SLOTS:
         QVERIFY(chart->setPoints(longSeries(1000)));
         chart->repaint();
         delete chart;
-        QThreadPool::globalInstance()->waitForDone();
+        WorkPool::waitIdle();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }

@@ -2,12 +2,12 @@
 // pool: whatever order the changes come in and whenever their work comes back, the model settles
 // once, on the latest records, chip and search, never on an earlier change's answer; a model gone
 // before its work is back takes no harm. Runs with TZ=MSK-3 (see history.cmake).
+#include "app/platform/work_pool.h"
 #include "app/screens/history/history_filter.h"
 #include "app/screens/history/history_model.h"
 #include "app/services/node_answers.h"
 
 #include <QSignalSpy>
-#include <QThreadPool>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -39,7 +39,7 @@ QList<Transaction> longHistory(int salt) {
 
 // Lets every task on the pool finish and every answer it posted be delivered.
 void drain() {
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPool::waitIdle();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 }

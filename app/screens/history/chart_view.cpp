@@ -1,5 +1,6 @@
 #include "app/screens/history/chart_view.h"
 
+#include "app/platform/work_pool.h"
 #include "app/services/wallet_service.h"
 #include "app/ui/theme.h"
 
@@ -332,7 +333,8 @@ void BalanceChart::requestSeries() {
         m_seriesKey = key;
         update();
     });
-    watcher->setFuture(QtConcurrent::run(&ChartPainter::seriesImage, m_points, key.size, key.dpr));
+    watcher->setFuture(
+        QtConcurrent::run(WorkPool::instance(), &ChartPainter::seriesImage, m_points, key.size, key.dpr));
 }
 
 void BalanceChart::resizeEvent(QResizeEvent* event) {

@@ -1,5 +1,6 @@
 #include "app/screens/history/history_model.h"
 
+#include "app/platform/work_pool.h"
 #include "app/screens/history/history_records.h"
 
 #include <QFutureWatcher>
@@ -55,8 +56,8 @@ void HistoryModel::update() {
         m_busy = false;
         apply(watcher->result());
     });
-    watcher->setFuture(
-        QtConcurrent::run(&HistoryModel::work, m_all, m_filter, m_searchText, m_address, withPoints));
+    watcher->setFuture(QtConcurrent::run(WorkPool::instance(), &HistoryModel::work, m_all, m_filter,
+                                         m_searchText, m_address, withPoints));
 }
 
 void HistoryModel::apply(Worked worked) {
