@@ -168,14 +168,19 @@ int main(int argc, char** argv) {
     Bench bench(app, why);
     ui::RootView* root = nullptr;
     const auto home = [&] { return qobject_cast<HomeScreen*>(root->navigator()->current()); };
+    // The window's first build and paint, then the rest of the start: the splash waits, routes on,
+    // and the home screen is built and loads.
     bench.phase(
-        QStringLiteral("start: splash, home loaded"),
+        QStringLiteral("start: window built, first frame"),
         [&] {
             root = new ui::RootView(&VarnetApp::createRootRoute);
             root->resize(400, 700);
             root->show();
         },
-        [&] { return root && home() && !home()->isLoading(); }, 1000);
+        [] { return true; }, 100);
+    bench.phase(
+        QStringLiteral("start: splash, home loaded"), [] {}, [&] { return home() && !home()->isLoading(); },
+        1000);
 
     for (int count : sizes) {
         const QByteArray page = bench::historyPage(address, count);
