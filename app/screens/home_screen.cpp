@@ -84,13 +84,6 @@ HomeScreen::HomeScreen(QWidget* parent)
         if (screenIsShown(QPointer<HomeScreen>(this)))
             ui::detach(loadWallet(/*silent=*/true));
     });
-    // Loads start once the screen is in place, shown or not: a wallet started straight into the
-    // notification area keeps its window hidden and is still current when the user opens it.
-    QTimer::singleShot(0, this, [this] {
-        if (!std::exchange(m_started, true))
-            startUp();
-    });
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -106,6 +99,13 @@ HomeScreen::HomeScreen(QWidget* parent)
     m_body->addWidget(buildContent());
     layout->addWidget(m_body, 1);
     render();
+    // Loads start once the screen is in place, shown or not: a wallet started straight into the
+    // notification area keeps its window hidden and is still current when the user opens it. (After
+    // the cards are laid out: a load that ends at once shows them.)
+    QTimer::singleShot(0, this, [this] {
+        if (!std::exchange(m_started, true))
+            startUp();
+    });
 }
 
 HomeScreen::~HomeScreen() = default;
@@ -186,7 +186,11 @@ QWidget* HomeScreen::buildContent() {
     column->addWidget(buildActions(content));
     column->addWidget(buildNetworkCard(content));
     column->addStretch(1);
-    m_scroll->setWidget(content);
+    // Laying the cards out in the scroll area (each widget's polish and size hint) is the larger part
+    // of the build: it waits for the next pass of the event loop, so that routing here and the first
+    // paint stay within a frame each. The loading page is on view meanwhile.
+    content->setParent(m_scroll->viewport());
+    QTimer::singleShot(0, this, [this, content] { m_scroll->setWidget(content); });
     return m_scroll;
 }
 
