@@ -23,12 +23,14 @@ using Query = QList<QPair<QString, QString>>;
 
 const QString kNone = QStringLiteral("—");
 
-QCoro::Task<HttpResult> ask(QString base, QByteArray method, QString path, Query query, int timeoutMs) {
+QCoro::Task<HttpResult> ask(QString base, QByteArray method, QString path, Query query, int timeoutMs,
+                            bool readText = true) {
     HttpRequest request;
     request.method = std::move(method);
     request.url = HttpClient::withQuery(QUrl(base + path), query);
     request.deadlineMs = timeoutMs;
     request.maxBodyBytes = ApiService::maxAnswerBytes;
+    request.readText = readText;
     co_return co_await HttpClient::send(std::move(request));
 }
 
@@ -45,15 +47,22 @@ enum class ReadOn { CallerThread, ThreadPool };
 template <typename T>
 QCoro::Task<std::optional<T>> readWalk(QString path, Query query, ReadAnswer<T> read,
                                        ReadOn readOn = ReadOn::CallerThread) {
+    const bool aside = readOn == ReadOn::ThreadPool;
     for (const QString& node : nodeList()) {
-        const HttpResult answer = co_await ask(node, "GET", path, query, ApiService::readTimeoutMs);
+        // Read aside, the body is turned into text by the task as well (a megabyte takes ~8 ms).
+        const HttpResult answer = co_await ask(node, "GET", path, query, ApiService::readTimeoutMs, !aside);
         if (!answer.answered() || answer.status != 200)
             continue;
         std::optional<T> value;
-        if (readOn == ReadOn::ThreadPool) {
+        if (aside) {
             // The task gets copies: it owes nothing to this frame. The future is a named local, as
             // g++ 12 destroys a temporary of a co_await expression twice.
-            QFuture<std::optional<T>> reading = QtConcurrent::run(WorkPool::instance(), read, answer, node);
+            const auto readAside = [read](HttpResult copy, const QString& from) {
+                copy.readText();
+                return read(copy, from);
+            };
+            QFuture<std::optional<T>> reading =
+                QtConcurrent::run(WorkPool::instance(), readAside, answer, node);
             value = co_await reading;
         } else {
             value = read(answer, node);

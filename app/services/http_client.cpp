@@ -187,13 +187,8 @@ public:
             result.errorString = QStringLiteral("Operation canceled");
         }
         noteWhetherSent();
-        if (!m_request.sink && !result.body.isEmpty()) {
-            const std::optional<QString> text = HttpClient::decodeBody(result.body, result.contentType);
-            result.textValid = text.has_value();
-            result.text = text ? *text : QString::fromLatin1(result.body);
-        } else if (!m_request.sink) {
-            result.textValid = true;
-        }
+        if (!m_request.sink && m_request.readText)
+            result.readText();
     }
 
     void stop(bool HttpResult::*reason) {
@@ -329,6 +324,16 @@ QByteArray contentTypeParameter(const QByteArray& contentType, const QByteArray&
 bool HttpResult::answered() const {
     return status > 0 && !timedOut && !tooLarge && !cancelled && !sinkFailed && !isTransportError(error) &&
            (contentLength < 0 || bodyBytes == contentLength);
+}
+
+void HttpResult::readText() {
+    if (body.isEmpty()) {
+        textValid = true;
+        return;
+    }
+    const std::optional<QString> decoded = HttpClient::decodeBody(body, contentType);
+    textValid = decoded.has_value();
+    text = decoded ? *decoded : QString::fromLatin1(body);
 }
 
 std::optional<QString> HttpClient::decodeBody(const QByteArray& body, const QByteArray& contentType) {

@@ -42,6 +42,10 @@ struct HttpRequest {
     std::function<void(qint64 received, qint64 total)> progress;
 
     bool followRedirects = false;
+
+    // false: the body is not read as text when the answer arrives (text empty, textValid false);
+    // the caller calls HttpResult::readText() where it likes, e.g. off the UI thread for a long one.
+    bool readText = true;
 };
 
 struct HttpResult {
@@ -69,6 +73,8 @@ struct HttpResult {
     // The body read by its charset; textValid is false when the bytes do not decode.
     QString text;
     bool textValid = false;
+    // Sets text and textValid from the body (done on arrival unless the request said otherwise).
+    void readText();
 
     // A status line and the complete body arrived: the server answered.
     bool answered() const;

@@ -119,6 +119,7 @@ void TestHttpClient::bodyTextOverTheWire_data() {
     QTest::newRow("plain") << QByteArray("text/plain") << QByteArray("\xd0\x9f") << QStringLiteral("Ð\u009f");
     QTest::newRow("koi8-r") << QByteArray("text/plain; charset=koi8-r") << QByteArray("\xf0")
                             << QStringLiteral("П");
+    QTest::newRow("empty") << QByteArray("application/json") << QByteArray() << QString();
 }
 
 void TestHttpClient::bodyTextOverTheWire() {
@@ -131,6 +132,19 @@ void TestHttpClient::bodyTextOverTheWire() {
     const HttpResult result =
         QCoro::waitFor(HttpClient::send(requestTo(fx.urls().at(0), QStringLiteral("/x"))));
     QVERIFY(result.answered());
+
+    // Left unread on arrival (to be read off the UI thread), the body gives the same text later.
+    HttpRequest unread = requestTo(fx.urls().at(0), QStringLiteral("/x"));
+    unread.readText = false;
+    HttpResult later = QCoro::waitFor(HttpClient::send(std::move(unread)));
+    QVERIFY(later.answered());
+    QVERIFY(!later.textValid);
+    QVERIFY(later.text.isEmpty());
+    QCOMPARE(later.body, body);
+    later.readText();
+    QCOMPARE(later.textValid, result.textValid);
+    QCOMPARE(later.text, result.text);
+
     EXPECT_FAIL_ON_WINDOWS("koi8-r");
     QVERIFY(result.textValid);
     QCOMPARE(result.text, expected);
