@@ -6,9 +6,6 @@
 // gnome-keyring-daemon (VRNT_TEST_PRIVATE_KEYRING=1 and a bus address other than the outer one).
 #include "app/platform/sealed_storage.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -325,14 +322,17 @@ private Q_SLOTS:
         const QString sealedByKeyring = SealedStorage::seal(kMnemonic);
         QVERIFY(filesIn(appDataDirectory()).isEmpty());
 
-        // Locked over D-Bus ("secret-tool lock" of libsecret-tools 0.20.5 crashes or hangs).
-        QDBusMessage lock =
-            QDBusMessage::createMethodCall(u"org.freedesktop.secrets"_s, u"/org/freedesktop/secrets"_s,
-                                           u"org.freedesktop.Secret.Service"_s, u"Lock"_s);
-        lock << QVariant::fromValue(
-            QList<QDBusObjectPath>{QDBusObjectPath(u"/org/freedesktop/secrets/collection/login"_s)});
-        const QDBusMessage locked = QDBusConnection::sessionBus().call(lock, QDBus::Block, 10000);
-        QVERIFY2(locked.type() == QDBusMessage::ReplyMessage, qPrintable(locked.errorMessage()));
+        // Locked over D-Bus ("secret-tool lock" of libsecret-tools 0.20.5 crashes or hangs). The call
+        // goes through dbus-send rather than QtDBus: QtDBus's connection thread may still be ending
+        // when this process exits, and the sanitizer build then reports that thread's data as lost.
+        QProcess lock;
+        lock.start(u"dbus-send"_s, {u"--session"_s, u"--print-reply"_s, u"--reply-timeout=10000"_s,
+                                    u"--dest=org.freedesktop.secrets"_s, u"/org/freedesktop/secrets"_s,
+                                    u"org.freedesktop.Secret.Service.Lock"_s,
+                                    u"array:objpath:/org/freedesktop/secrets/collection/login"_s});
+        QVERIFY2(lock.waitForFinished(20000), "dbus-send did not finish");
+        QVERIFY2(lock.exitStatus() == QProcess::NormalExit && lock.exitCode() == 0,
+                 lock.readAllStandardError().constData());
 
         // No prompter can unlock it here: the key is unavailable, so the value cannot be opened
         // (an error, not an empty value), and a new seal falls back to the key file instead of
