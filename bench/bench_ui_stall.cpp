@@ -3,7 +3,9 @@
 // refresh, back). For each phase: the longest and the 99th-percentile lateness of a 1 ms timer, how
 // many stalls were longer than a 60 Hz frame, and the longest and 99th-percentile CPU time the UI
 // thread itself spent between two fires ("busy": lateness without the waits for a core that a
-// loaded machine adds). The devnet runs on its own thread. Prints figures only.
+// loaded machine adds). The window is built and shown before the loop runs, as the program does;
+// that launch time is printed on a line of its own. The devnet runs on its own thread. Prints
+// figures only.
 //
 //   bench_ui_stall [--records N,N,...] [--delay MS] [--why]
 //     --records  history sizes to open (default 1000,5000)
@@ -26,6 +28,7 @@
 #include "bench/stall_probe.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -166,18 +169,21 @@ int main(int argc, char** argv) {
                 "busy p99", "s");
 
     Bench bench(app, why);
-    ui::RootView* root = nullptr;
+    // As the program does before its event loop runs: the root view is built and the window shown
+    // (no window is on the screen yet, so this is launch time, not a stall of a window in use). The
+    // window's first paint and everything after it run in the loop and are measured as stalls.
+    QElapsedTimer launch;
+    launch.start();
+    const qint64 launchCpu = bench::threadCpuNs();
+    auto* root = new ui::RootView(&VarnetApp::createRootRoute);
+    root->resize(400, 700);
+    root->show();
+    std::printf("%-38s %8.1f %8s %6s %9.1f   (before the loop: launch time, not a stall)\n",
+                "start: window built and shown", static_cast<double>(launch.nsecsElapsed()) / 1e6, "", "",
+                static_cast<double>(bench::threadCpuNs() - launchCpu) / 1e6);
     const auto home = [&] { return qobject_cast<HomeScreen*>(root->navigator()->current()); };
-    // The window's first build and paint, then the rest of the start: the splash waits, routes on,
-    // and the home screen is built and loads.
     bench.phase(
-        QStringLiteral("start: window built, first frame"),
-        [&] {
-            root = new ui::RootView(&VarnetApp::createRootRoute);
-            root->resize(400, 700);
-            root->show();
-        },
-        [] { return true; }, 100);
+        QStringLiteral("start: first frame"), [] {}, [] { return true; }, 100);
     bench.phase(
         QStringLiteral("start: splash, home loaded"), [] {}, [&] { return home() && !home()->isLoading(); },
         1000);

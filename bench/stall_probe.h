@@ -109,7 +109,12 @@ public:
             --m_depth;
             return handled;
         }
+        // Named before the delivery: the receiver may be gone after it (a one-shot timer, a
+        // deferred delete). A timer is named by its object name or by the object that owns it.
         const char* className = receiver->metaObject()->className();
+        const QObject* owner = receiver->parent();
+        const char* ownerName = owner ? owner->metaObject()->className() : nullptr;
+        const QString objectName = receiver->objectName();
         const QEvent::Type type = event->type();
         ++m_depth;
         QElapsedTimer clock;
@@ -119,9 +124,13 @@ public:
         --m_depth;
         if (ms > 4) {
             const char* typeName = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
-            m_slow.push_back(
-                {ms, QStringLiteral("%1 to %2")
-                         .arg(QLatin1String(typeName ? typeName : "?"), QLatin1String(className))});
+            QString what = QStringLiteral("%1 to %2")
+                               .arg(QLatin1String(typeName ? typeName : "?"), QLatin1String(className));
+            if (!objectName.isEmpty())
+                what += QStringLiteral(" \"%1\"").arg(objectName);
+            if (ownerName)
+                what += QStringLiteral(" of %1").arg(QLatin1String(ownerName));
+            m_slow.push_back({ms, what});
         }
         return handled;
     }

@@ -8,6 +8,7 @@
 #include "app/ui/detach.h"
 #include "app/ui/theme.h"
 
+#include <QCoro/QCoroTimer>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -17,6 +18,7 @@
 #include <QVariantAnimation>
 
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -230,8 +232,14 @@ QCoro::Task<void> SplashScreen::route() {
     }
     if (!screenIsShown(self))
         co_return;
+    // The next screen is built in one pass of the event loop and put on view in a later one, so
+    // that neither holds the UI thread for longer than a frame.
+    std::unique_ptr<QWidget> next(hasWallet ? createHomeScreen() : new SeedScreen);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!screenIsShown(self))
+        co_return;
     ui::Navigator* navigator = ui::Navigator::of(this);
     if (!navigator)
         co_return;
-    navigator->replace(hasWallet ? createHomeScreen() : new SeedScreen);
+    navigator->replace(next.release());
 }

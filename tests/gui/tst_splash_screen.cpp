@@ -11,8 +11,10 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVariantAnimation>
 
+#include <functional>
 #include <optional>
 
 using namespace std::chrono_literals;
@@ -28,6 +30,24 @@ enum class Route { Home, Seed };
 bool isHomeScreen(const QWidget* screen) {
     return screen && (screen->inherits("HomeScreen") || screen->objectName() == QLatin1String("homeScreen"));
 }
+
+// Calls back for every event the application delivers, before its receiver sees it.
+class EventWatch : public QObject {
+public:
+    explicit EventWatch(std::function<void(QObject*, QEvent*)> onEvent)
+        : m_onEvent(std::move(onEvent)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        m_onEvent(receiver, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> m_onEvent;
+};
 
 } // namespace
 
@@ -104,6 +124,35 @@ private Q_SLOTS:
         QVERIFY2(controller.isNull(), "the animation controller outlived its screen");
 
         QTest::qWait(120); // four times the delay
+        QCOMPARE(window.current(), other);
+        QCOMPARE(window.navigator()->depth(), 1);
+    }
+
+    void disposedWhileTheNextScreenIsBuiltRoutesNowhere() {
+        WalletService::saveWalletSync(kPhrase);
+        gui::TestWindow window(createSplashScreen);
+        QPointer<SplashScreen> splash = gui::currentScreen<SplashScreen>(window);
+        QVERIFY(splash);
+
+        // While the home screen is being built for the route, another screen takes the splash
+        // screen's place (before the built one is put on view).
+        auto* other = new QWidget;
+        other->setObjectName(QStringLiteral("other"));
+        QPointer<QWidget> built;
+        bool building = false;
+        EventWatch watch([&](QObject* receiver, QEvent* event) {
+            auto* widget = qobject_cast<QWidget*>(receiver);
+            if (building || event->type() != QEvent::ChildAdded || !isHomeScreen(widget))
+                return;
+            building = true;
+            built = widget;
+            QTimer::singleShot(0, window.navigator(), [&] { window.navigator()->replace(other); });
+        });
+
+        QTRY_VERIFY2(building, "the splash screen never built the home screen");
+        QTRY_VERIFY(splash.isNull());
+        QTRY_VERIFY2(built.isNull(), "the screen built for a route that was given up was kept");
+        QTest::qWait(50);
         QCOMPARE(window.current(), other);
         QCOMPARE(window.navigator()->depth(), 1);
     }
