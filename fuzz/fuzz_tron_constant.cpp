@@ -20,15 +20,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString text = fuzz::textOf(data, size);
     const std::optional<double> number = tronAnswers::hexToDouble(text);
     const bool hexDigits = text.isEmpty() || crypto::isHexDigits(text);
+    // Refused exactly when the value rounds past the largest double, 2^1024 - 2^971: at 256 significant
+    // digits that is from 2^1024 - 2^970 (the halfway point, which rounds to even, upwards) on, the
+    // numbers whose first 54 bits are all ones.
+    qsizetype leadingZeros = 0;
+    while (leadingZeros < text.size() && text.at(leadingZeros) == QLatin1Char('0'))
+        ++leadingZeros;
+    const qsizetype digits = text.size() - leadingZeros;
+    const QString top = text.mid(leadingZeros, 14).toLower();
+    const bool pastLargest =
+        digits > 256 ||
+        (digits == 256 && top.startsWith(QLatin1String("fffffffffffff")) && top.at(13) >= u'c');
     if (number)
-        FUZZ_CHECK(hexDigits && std::isfinite(*number));
-    else if (hexDigits) {
-        // Refused only past the largest double: more than 256 significant binary digits' worth.
-        qsizetype leadingZeros = 0;
-        while (leadingZeros < text.size() && text.at(leadingZeros) == QLatin1Char('0'))
-            ++leadingZeros;
-        FUZZ_CHECK(text.size() - leadingZeros > 256);
-    }
+        FUZZ_CHECK(hexDigits && std::isfinite(*number) && !pastLargest);
+    else if (hexDigits)
+        FUZZ_CHECK(pastLargest);
     if (number && text.size() <= 13)
         FUZZ_CHECK(*number == static_cast<double>(text.isEmpty() ? 0 : text.toULongLong(nullptr, 16)));
     return 0;

@@ -8,6 +8,8 @@
 #include <QCoro/QCoroTask>
 #include <QtTest>
 
+#include <limits>
+
 using namespace Qt::Literals::StringLiterals;
 using devnet::Fault;
 
@@ -106,6 +108,20 @@ private Q_SLOTS:
                                                      QByteArray(64, 'f') + "\"]}",
                                                  path)
                                    << 1.157920892373162e+71;
+        // The largest double is 2^1024 - 2^971: 256 digits whose first 54 bits are not all ones round
+        // down to it, the halfway point 2^1024 - 2^970 and above round past it.
+        QTest::newRow("largest double")
+            << qint64(0)
+            << jsonAnswer(QByteArray(R"({"constant_result":[")") + QByteArray(13, 'f') + 'b' +
+                              QByteArray(242, 'f') + "\"]}",
+                          path)
+            << std::numeric_limits<double>::max() / 1000000.0;
+        QTest::newRow("halfway past the largest double")
+            << qint64(10'000'000)
+            << jsonAnswer(QByteArray(R"({"constant_result":[")") + QByteArray(13, 'f') + 'c' +
+                              QByteArray(242, '0') + "\"]}",
+                          path)
+            << 0.0;
         // More digits than a uint256 has, past the largest double: unusable, not an infinite balance.
         QTest::newRow("beyond a double")
             << qint64(10'000'000)
