@@ -108,8 +108,8 @@ private Q_SLOTS:
                                                      QByteArray(64, 'f') + "\"]}",
                                                  path)
                                    << 1.157920892373162e+71;
-        // The largest double is 2^1024 - 2^971: 256 digits whose first 54 bits are not all ones round
-        // down to it, the halfway point 2^1024 - 2^970 and above round past it.
+        // The largest double is 2^1024 - 2^971: 256 digits round to at most it unless their first 54
+        // bits are all ones; from the halfway point 2^1024 - 2^970 on they round past it.
         QTest::newRow("largest double")
             << qint64(0)
             << jsonAnswer(QByteArray(R"({"constant_result":[")") + QByteArray(13, 'f') + 'b' +
