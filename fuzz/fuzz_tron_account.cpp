@@ -8,10 +8,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const HttpResult answer = fuzz::answerOf(data, size);
-    const double trx = tronAnswers::trxBalance(answer);
-    // Shown as it is: always a number, 0 when the answer is unusable.
-    FUZZ_CHECK(std::isfinite(trx));
+    const tronAnswers::Balance trx = tronAnswers::trxBalance(answer);
+    // Shown as it is: a number, never negative, or no number and a reason; never a number read
+    // out of an answer that is not one.
+    if (trx.value)
+        FUZZ_CHECK(std::isfinite(*trx.value) && *trx.value >= 0.0 && trx.error.isEmpty());
+    else
+        FUZZ_CHECK(!trx.error.isEmpty());
     if (!answer.answered() || answer.status != 200 || !jsonAnswer::object(answer))
-        FUZZ_CHECK(trx == 0.0);
+        FUZZ_CHECK(!trx.value);
     return 0;
 }

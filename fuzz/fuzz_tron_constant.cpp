@@ -10,11 +10,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const HttpResult answer = fuzz::answerOf(data, size);
-    const double usdt = tronAnswers::usdtBalance(answer);
-    // Shown as it is: always a number, never negative, 0 when the answer is unusable.
-    FUZZ_CHECK(std::isfinite(usdt) && usdt >= 0.0);
+    const tronAnswers::Balance usdt = tronAnswers::usdtBalance(answer);
+    // Shown as it is: a number, never negative, or no number and a reason; never a number read
+    // out of an answer that is not one.
+    if (usdt.value)
+        FUZZ_CHECK(std::isfinite(*usdt.value) && *usdt.value >= 0.0 && usdt.error.isEmpty());
+    else
+        FUZZ_CHECK(!usdt.error.isEmpty());
     if (!answer.answered() || answer.status != 200 || !jsonAnswer::object(answer))
-        FUZZ_CHECK(usdt == 0.0);
+        FUZZ_CHECK(!usdt.value);
 
     // The number itself: hex digits only; small values are exact.
     const QString text = fuzz::textOf(data, size);

@@ -23,11 +23,43 @@ int hexDigit(QChar c) {
     return -1;
 }
 
-// The answer's JSON object when the status is 200; anything else is a failed query.
-std::optional<QJsonObject> objectOn200(const HttpResult& answer) {
-    if (!answer.answered() || answer.status != 200)
+Balance unreadable(const QString& error) {
+    return Balance{std::nullopt, error};
+}
+
+// The answer's JSON object when the node answered with one; else why the query failed. Public
+// endpoints refuse callers without a key by 403, 429 or 503, and java-tron answers some failures
+// with 200 and {"Error": "..."}.
+std::optional<QJsonObject> answerObject(const HttpResult& answer, QString* error) {
+    if (answer.timedOut) {
+        *error = QStringLiteral("сервер TRON не ответил вовремя");
         return std::nullopt;
-    return jsonAnswer::object(answer);
+    }
+    if (!answer.answered()) {
+        *error = QStringLiteral("нет связи с сервером TRON");
+        return std::nullopt;
+    }
+    if (answer.status == 403 || answer.status == 429 || answer.status == 503) {
+        *error = QStringLiteral("сервер TRON ограничил число запросов (код %1)").arg(answer.status);
+        return std::nullopt;
+    }
+    if (answer.status != 200) {
+        *error = QStringLiteral("сервер TRON ответил кодом %1").arg(answer.status);
+        return std::nullopt;
+    }
+    std::optional<QJsonObject> object = jsonAnswer::object(answer);
+    if (!object) {
+        *error = QStringLiteral("сервер TRON прислал непонятный ответ");
+        return std::nullopt;
+    }
+    if (const QJsonValue refusal = object->value(QStringLiteral("Error")); !refusal.isUndefined()) {
+        // The node's own words, cut short: a message bar is no place for a stack trace.
+        const QString text = refusal.toString().simplified().left(120);
+        *error = text.isEmpty() ? QStringLiteral("сервер TRON ответил ошибкой")
+                                : QStringLiteral("сервер TRON ответил ошибкой: ") + text;
+        return std::nullopt;
+    }
+    return object;
 }
 
 } // namespace
@@ -64,28 +96,32 @@ std::optional<double> hexToDouble(const QString& text) {
     return value;
 }
 
-double trxBalance(const HttpResult& answer) {
-    const std::optional<QJsonObject> object = objectOn200(answer);
+Balance trxBalance(const HttpResult& answer) {
+    QString error;
+    const std::optional<QJsonObject> object = answerObject(answer, &error);
     if (!object)
-        return 0.0;
-    // An account that never received anything has no "balance" member at all.
+        return unreadable(error);
+    // An account that never received anything is {}: no "balance" member at all.
     const QJsonValue balance = object->value(QStringLiteral("balance"));
-    if (!balance.isDouble())
-        return 0.0;
-    return balance.toDouble() / 1000000.0;
+    if (balance.isUndefined() || balance.isNull())
+        return Balance{0.0, {}};
+    if (!balance.isDouble() || balance.toDouble() < 0)
+        return unreadable(QStringLiteral("сервер TRON прислал непонятный ответ"));
+    return Balance{balance.toDouble() / 1000000.0, {}};
 }
 
-double usdtBalance(const HttpResult& answer) {
-    const std::optional<QJsonObject> object = objectOn200(answer);
+Balance usdtBalance(const HttpResult& answer) {
+    QString error;
+    const std::optional<QJsonObject> object = answerObject(answer, &error);
     if (!object)
-        return 0.0;
+        return unreadable(error);
     const QJsonArray constantResult = object->value(QStringLiteral("constant_result")).toArray();
     if (constantResult.isEmpty() || !constantResult.first().isString())
-        return 0.0;
+        return unreadable(QStringLiteral("сервер TRON не сообщил баланс USDT"));
     const std::optional<double> units = hexToDouble(constantResult.first().toString());
     if (!units)
-        return 0.0;
-    return *units / 1000000.0;
+        return unreadable(QStringLiteral("сервер TRON прислал непонятный ответ"));
+    return Balance{*units / 1000000.0, {}};
 }
 
 } // namespace tronAnswers

@@ -13,9 +13,16 @@ namespace tronAnswers {
 // for a value beyond the largest double. The empty text is 0.
 std::optional<double> hexToDouble(const QString& text);
 
-// /wallet/getaccount: whole TRX, 0.0 on any failure.
-double trxBalance(const HttpResult& answer);
-// /wallet/triggerconstantcontract of balanceOf: whole USDT, 0.0 on any failure.
-double usdtBalance(const HttpResult& answer);
+// A balance as read, or why it could not be: an answer that is not one (a refusal, a rate limit, a
+// body of the wrong shape) is never a balance of 0.
+struct Balance {
+    std::optional<double> value;
+    QString error; // for the user when there is no value
+};
+
+// /wallet/getaccount: whole TRX (an account the chain does not know holds 0).
+Balance trxBalance(const HttpResult& answer);
+// /wallet/triggerconstantcontract of balanceOf: whole USDT.
+Balance usdtBalance(const HttpResult& answer);
 
 } // namespace tronAnswers

@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-QCoro::Task<double> TronApiService::getTrxBalance(QString address) {
+QCoro::Task<tronAnswers::Balance> TronApiService::getTrxBalance(QString address) {
     const QByteArray body =
         tron::orderedJsonObject({{QStringLiteral("address"), address}, {QStringLiteral("visible"), true}});
     const HttpResult result =
@@ -14,12 +14,12 @@ QCoro::Task<double> TronApiService::getTrxBalance(QString address) {
     co_return tronAnswers::trxBalance(result);
 }
 
-QCoro::Task<double> TronApiService::getUsdtBalance(QString address) {
+QCoro::Task<tronAnswers::Balance> TronApiService::getUsdtBalance(QString address) {
     QString parameter;
     try {
         parameter = addressToHexParameter(address);
     } catch (const std::exception&) {
-        co_return 0.0;
+        co_return tronAnswers::Balance{std::nullopt, QStringLiteral("неверный TRON-адрес")};
     }
     const QByteArray body =
         tron::orderedJsonObject({{QStringLiteral("owner_address"), address},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/services/tron_answers.h"
+
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -11,10 +13,10 @@ public:
     static inline const QString usdtContractAddress = QStringLiteral("TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t");
     static constexpr int queryDeadlineMs = 15000;
 
-    // Whole TRX; 0.0 on any failure (bad address, time-out, network, status, body, member type).
-    static QCoro::Task<double> getTrxBalance(QString address);
-    // Whole USDT from balanceOf(address) of the USDT contract; 0.0 on any failure.
-    static QCoro::Task<double> getUsdtBalance(QString address);
+    // Whole TRX, or why it could not be read (time-out, network, refusal, rate limit, body).
+    static QCoro::Task<tronAnswers::Balance> getTrxBalance(QString address);
+    // Whole USDT from balanceOf(address) of the USDT contract, or why it could not be read.
+    static QCoro::Task<tronAnswers::Balance> getUsdtBalance(QString address);
 
     // "41" and the 40 digits of the address bytes, lower case, checksum not verified. Throws
     // crypto::Base58Error ("Invalid Base58 character") or std::range_error for a text too short.
