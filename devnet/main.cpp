@@ -5,6 +5,7 @@
 
 #include "devnet/lib/control_server.h"
 #include "devnet/lib/devnet.h"
+#include "devnet/lib/tron_simulator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -71,6 +72,18 @@ int main(int argc, char* argv[]) {
             "Make node N (1-3) misbehave: down, hang, slow:MS, status:CODE[:BODY], garbage, truncate, "
             "drop; append @/path to limit it to one path. Repeatable."),
         QStringLiteral("N:fault"));
+    const QCommandLineOption tronFaultOption(
+        QStringLiteral("tron-fault"),
+        QStringLiteral(
+            "Make the TRON API misbehave: the kinds of --fault, and lost[:CODE] (carried out, then "
+            "the answer is lost: a gateway's CODE, or the connection closes), error[:MESSAGE] "
+            "(java-tron's {\"Error\"} answer), rate-limit[:403|429|503]; append @/path to limit "
+            "it to one path."),
+        QStringLiteral("fault"));
+    const QCommandLineOption blockIntervalOption(
+        QStringLiteral("tron-block-interval"),
+        QStringLiteral("Milliseconds between two TRON blocks; 0 = blocks only when the control API asks."),
+        QStringLiteral("ms"), QString::number(devnet::tron::blockIntervalMs));
     const QCommandLineOption stateOption(
         QStringLiteral("state"), QStringLiteral("Ledger file: loaded at start, written after every change."),
         QStringLiteral("file"));
@@ -92,9 +105,9 @@ int main(int argc, char* argv[]) {
                        "facility: loopback only and without credentials, never to be exposed beyond "
                        "this machine. Takes none of the other options."),
         QStringLiteral("port"));
-    const QList<QCommandLineOption> devnetOptions{portsOption,      tronPortOption, faucetOption,
-                                                  faultOption,      stateOption,    downloadOption,
-                                                  appVersionOption, strictOption};
+    const QList<QCommandLineOption> devnetOptions{
+        portsOption,         tronPortOption, faucetOption,   faultOption,      tronFaultOption,
+        blockIntervalOption, stateOption,    downloadOption, appVersionOption, strictOption};
     parser.addOptions(devnetOptions);
     parser.addOption(controlOption);
     parser.process(app);
@@ -170,6 +183,20 @@ int main(int argc, char* argv[]) {
         }
         options.faults[static_cast<std::size_t>(index - 1)] = *fault;
     }
+    std::optional<devnet::Fault> tronFault = devnet::Fault::none();
+    if (parser.isSet(tronFaultOption)) {
+        tronFault = devnet::Fault::parse(parser.value(tronFaultOption));
+        if (!tronFault) {
+            err << "vrnt_devnet: bad --tron-fault " << parser.value(tronFaultOption) << "\n";
+            return 2;
+        }
+    }
+    bool intervalOk = false;
+    const int blockIntervalMs = parser.value(blockIntervalOption).toInt(&intervalOk);
+    if (!intervalOk || blockIntervalMs < 0) {
+        err << "vrnt_devnet: not a block interval: " << parser.value(blockIntervalOption) << "\n";
+        return 2;
+    }
     options.stateFile = parser.value(stateOption);
     options.info.downloadUrl = parser.value(downloadOption);
     options.info.appVersion = parser.value(appVersionOption);
@@ -180,6 +207,10 @@ int main(int argc, char* argv[]) {
     if (!net.start(&error)) {
         err << "vrnt_devnet: " << error << "\n";
         return 1;
+    }
+    if (net.tron()) {
+        net.tron()->setFault(*tronFault);
+        net.tron()->setBlockIntervalMs(blockIntervalMs);
     }
     const QStringList urls = net.nodeUrls();
     for (int i = 0; i < urls.size(); ++i)

@@ -69,6 +69,11 @@ std::optional<Answer> faultAndRequests(Server& server, const Call& call,
     return std::nullopt;
 }
 
+QJsonObject head(const TronChain& chain) {
+    return QJsonObject{{QStringLiteral("number"), chain.headBlockNumber()},
+                       {QStringLiteral("timestamp"), chain.headBlockTimestamp()}};
+}
+
 QJsonValue nodeRequests(const VarnetNode& node) {
     return wire::listToJson(node.requests());
 }
@@ -186,6 +191,42 @@ Answer tronCall(TronSimulator& tron, const Call& call) {
         chain.setFaucet(*trx, *usdt);
         return ok();
     }
+    if (call.is("POST", QStringLiteral("blocks"))) {
+        const QJsonValue count = object.value(QStringLiteral("count"));
+        const std::optional<qint64> blocks = count.isUndefined() ? std::optional<qint64>(1) : units(count);
+        if (!blocks || *blocks < 1 || *blocks > 100'000)
+            return badBody("{\"count\"?: 1 to 100000}");
+        for (qint64 i = 0; i < *blocks; ++i)
+            chain.produceBlock();
+        return ok(head(chain));
+    }
+    if (call.is("GET", QStringLiteral("blocks/head")))
+        return ok(head(chain));
+    if (call.is("GET", QStringLiteral("block-interval")))
+        return ok(QJsonObject{{QStringLiteral("ms"), tron.blockIntervalMs()}});
+    if (call.is("PUT", QStringLiteral("block-interval"))) {
+        const std::optional<qint64> ms = units(object.value(QStringLiteral("ms")));
+        if (!ms || *ms < 0 || *ms > std::numeric_limits<int>::max())
+            return badBody("{\"ms\": a whole number, 0 or more}");
+        tron.setBlockIntervalMs(int(*ms));
+        return ok();
+    }
+    if (call.is("GET", QStringLiteral("energy-fee")))
+        return ok(QJsonObject{{QStringLiteral("sun"), chain.energyFeeSun()}});
+    if (call.is("PUT", QStringLiteral("energy-fee"))) {
+        const std::optional<qint64> sun = units(object.value(QStringLiteral("sun")));
+        if (!sun || *sun < 0)
+            return badBody("{\"sun\": a whole number, 0 or more}");
+        chain.setEnergyFeeSun(*sun);
+        return ok();
+    }
+    if (call.is("POST", QStringLiteral("clock/advance"))) {
+        const std::optional<qint64> ms = units(object.value(QStringLiteral("ms")));
+        if (!ms || *ms < 0)
+            return badBody("{\"ms\": a whole number, 0 or more}");
+        chain.advanceClock(*ms);
+        return ok(QJsonObject{{QStringLiteral("now"), chain.now()}});
+    }
     if (call.is("GET", QStringLiteral("transfers")))
         return ok(wire::listToJson(chain.transfers()));
     if (call.is("GET", QStringLiteral("pending")))
@@ -211,6 +252,12 @@ Answer tronCall(TronSimulator& tron, const Call& call) {
             return ok(chain.triggerSmartContract(object));
         if (name == QLatin1String("broadcasttransaction"))
             return ok(chain.broadcastTransaction(object));
+        if (name == QLatin1String("gettransactionbyid"))
+            return ok(chain.getTransactionById(object));
+        if (name == QLatin1String("gettransactioninfobyid"))
+            return ok(chain.getTransactionInfoById(object));
+        if (name == QLatin1String("getchainparameters"))
+            return ok(chain.getChainParameters());
     }
     return unknown();
 }

@@ -46,11 +46,17 @@ namespace devnet {
 //   GET|PUT /devnets/ID/tron/accounts/ADDRESS            {"trx_sun"?, "usdt_units"?}
 //   PUT    /devnets/ID/tron/faucet        {"trx_sun", "usdt_units"}
 //   GET    /devnets/ID/tron/transfers                    -> [transfer, ...]
-//   GET    /devnets/ID/tron/pending                      -> {"count"}
+//   GET    /devnets/ID/tron/pending                      -> {"count"}  (transactions waiting for a block)
+//   POST   /devnets/ID/tron/blocks        {"count"?: N}  -> {"number", "timestamp"} of the new head
+//   GET    /devnets/ID/tron/blocks/head                  -> {"number", "timestamp"}
+//   GET|PUT /devnets/ID/tron/block-interval {"ms"}       (0: blocks only on demand)
+//   GET|PUT /devnets/ID/tron/energy-fee   {"sun"}        (the chain parameter getEnergyFee)
+//   POST   /devnets/ID/tron/clock/advance {"ms"}         -> {"now"}  (the chain's time moves ahead)
 //   GET|PUT /devnets/ID/tron/state        the chain's state, as its state file holds it
 //   POST   /devnets/ID/tron/chain/NAME    request        -> answer  (NAME: getaccount,
-//          triggerconstantcontract, triggersmartcontract, broadcasttransaction; straight to the
-//          chain, not logged and not subject to faults)
+//          triggerconstantcontract, triggersmartcontract, broadcasttransaction, gettransactionbyid,
+//          gettransactioninfobyid, getchainparameters; straight to the chain, not logged and not
+//          subject to faults)
 //
 // Every answer is JSON; a refused call answers 400 or 404 with {"error": text}. devnet/lib/wire.h
 // has the shapes of faults, options, records and requests.

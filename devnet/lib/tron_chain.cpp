@@ -1,9 +1,7 @@
 #include "devnet/lib/tron_chain.h"
 
 #include "app/crypto/base58.h"
-#include "app/crypto/hex.h"
-#include "app/crypto/secp256k1_signer.h"
-#include "app/services/tron_wallet_service.h"
+#include "devnet/lib/tron_transaction.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -11,51 +9,22 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace devnet {
 
 namespace {
 
-const QString kTransferSelector = QStringLiteral("transfer(address,uint256)");
-const QString kBalanceSelector = QStringLiteral("balanceOf(address)");
-// The first four bytes of Keccak-256("transfer(address,uint256)"), as the real contract data carries.
-const QString kTransferMethodId = QStringLiteral("a9059cbb");
+// java-tron keeps the IDs of this many recent blocks for the reference-block check.
+constexpr qint64 kRecentBlocks = 65'536;
 
-QJsonObject callError(const QString& message) {
-    return QJsonObject{{QStringLiteral("result"),
-                        QJsonObject{{QStringLiteral("code"), QStringLiteral("CONTRACT_VALIDATE_ERROR")},
-                                    {QStringLiteral("message"), TronChain::hexMessage(message)}}}};
-}
-
-QJsonObject broadcastError(const QString& code, const QString& txId, const QString& message) {
-    return QJsonObject{{QStringLiteral("code"), code},
-                       {QStringLiteral("txid"), txId},
-                       {QStringLiteral("message"), TronChain::hexMessage(message)}};
-}
-
-// The address whose 20 bytes are the last 40 digits of a 64-digit contract argument.
-std::optional<QString> addressArgument(const QString& argument) {
-    if (argument.size() != 64 || !crypto::isHexDigits(argument) ||
-        argument.left(24) != QString(24, QLatin1Char('0')))
-        return std::nullopt;
-    QByteArray payload(1, '\x41');
-    payload.append(crypto::hexToBytes(argument.mid(24)));
-    return crypto::base58CheckEncode(payload);
-}
-
-// A uint256 argument that fits the ledger's signed 64-bit units.
-std::optional<qint64> amountArgument(const QString& argument) {
-    if (argument.size() != 64 || !crypto::isHexDigits(argument) ||
-        argument.left(48) != QString(48, QLatin1Char('0')))
-        return std::nullopt;
-    bool ok = false;
-    const quint64 value = argument.mid(48).toULongLong(&ok, 16);
-    if (!ok || value > static_cast<quint64>(std::numeric_limits<qint64>::max()))
-        return std::nullopt;
-    return static_cast<qint64>(value);
+QByteArray bigEndian64(qint64 value) {
+    QByteArray bytes(8, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
 }
 
 QJsonObject countsToJson(const QHash<QString, qint64>& counts) {
@@ -65,17 +34,35 @@ QJsonObject countsToJson(const QHash<QString, qint64>& counts) {
     return object;
 }
 
+int varintSize(quint64 value) {
+    int size = 1;
+    while (value >= 0x80) {
+        value >>= 7;
+        ++size;
+    }
+    return size;
+}
+
+// Bandwidth a transaction takes: its encoded size with the signatures, plus the 64 bytes java-tron
+// reserves for the result of a contract call.
+qint64 bandwidthOf(const protocol::Transaction::raw& raw, qsizetype signatures) {
+    const qint64 rawSize = static_cast<qint64>(raw.ByteSizeLong());
+    constexpr qint64 signatureField = 1 + 1 + 65;
+    return 1 + varintSize(quint64(rawSize)) + rawSize + signatures * signatureField + 64;
+}
+
 } // namespace
 
 std::optional<QByteArray> TronChain::addressPayload(const QString& address) {
-    const std::optional<QByteArray> payload = crypto::base58CheckDecode(address);
-    if (!payload || payload->size() != 21 || payload->at(0) != '\x41')
-        return std::nullopt;
-    return payload;
+    return tron_transaction::addressBytes(address, true);
 }
 
 QString TronChain::hexMessage(const QString& text) {
     return QString::fromLatin1(text.toUtf8().toHex());
+}
+
+TronChain::TronChain() {
+    appendBlock(QDateTime::currentMSecsSinceEpoch(), QByteArrayLiteral("genesis"));
 }
 
 void TronChain::setTrxSun(const QString& address, qint64 sun) {
@@ -85,7 +72,8 @@ void TronChain::setTrxSun(const QString& address, qint64 sun) {
 }
 
 void TronChain::setUsdtUnits(const QString& address, qint64 units) {
-    m_known.insert(address);
+    // Set by hand: the faucet passes it over from now on.
+    m_fauceted.insert(address);
     m_usdt.insert(address, units);
     changed();
 }
@@ -95,150 +83,119 @@ void TronChain::setFaucet(qint64 trxSun, qint64 usdtUnits) {
     m_faucetUsdt = usdtUnits;
 }
 
+void TronChain::setEnergyFeeSun(qint64 sun) {
+    m_energyFeeSun = std::max<qint64>(0, sun);
+}
+
+qint64 TronChain::now() const {
+    return std::max(QDateTime::currentMSecsSinceEpoch() + m_clockOffsetMs, m_head.timestamp);
+}
+
+void TronChain::advanceClock(qint64 ms) {
+    m_clockOffsetMs += std::max<qint64>(0, ms);
+}
+
 void TronChain::noticeAddress(const QString& address) {
     if ((m_faucetTrx <= 0 && m_faucetUsdt <= 0) || m_known.contains(address) || m_fauceted.contains(address))
         return;
     m_fauceted.insert(address);
-    m_known.insert(address);
+    if (m_faucetTrx > 0)
+        m_known.insert(address);
     m_trx[address] += m_faucetTrx;
     m_usdt[address] += m_faucetUsdt;
     changed();
 }
 
-QJsonObject TronChain::getAccount(const QJsonObject& request) {
-    const QString address = request.value(QStringLiteral("address")).toString();
-    if (!addressPayload(address))
-        return QJsonObject{{QStringLiteral("Error"), QStringLiteral("Invalid address provided")}};
-    noticeAddress(address);
-    // Like the real API: an account never seen answers {}, and a zero balance is left out.
-    if (!m_known.contains(address))
-        return {};
-    QJsonObject account{{QStringLiteral("address"), address}};
-    if (const qint64 sun = m_trx.value(address); sun != 0)
-        account.insert(QStringLiteral("balance"), sun);
-    return account;
+void TronChain::appendBlock(qint64 timestamp, const QByteArray& contents) {
+    const qint64 number = m_head.id.isEmpty() ? 0 : m_head.number + 1;
+    const QByteArray header = bigEndian64(number) + bigEndian64(timestamp) + m_head.id + contents;
+    QByteArray id = QCryptographicHash::hash(header, QCryptographicHash::Sha256);
+    id.replace(0, 8, bigEndian64(number));
+    m_head = Block{number, id, timestamp};
+    m_recentBlocks.insert(id.mid(6, 2), id.mid(8, 8));
+    static_assert(kRecentBlocks == 0x10000, "two reference bytes name one of the recent blocks");
 }
 
-QJsonObject TronChain::triggerConstantContract(const QJsonObject& request) {
-    const QString owner = request.value(QStringLiteral("owner_address")).toString();
-    if (!addressPayload(owner))
-        return callError(QStringLiteral("Invalid ownerAddress"));
-    if (request.value(QStringLiteral("contract_address")).toString() != usdtContract)
-        return callError(QStringLiteral("No contract or not a smart contract"));
-    if (request.value(QStringLiteral("function_selector")).toString() != kBalanceSelector)
-        return callError(QStringLiteral("This simulator answers only balanceOf(address)"));
-    const std::optional<QString> holder =
-        addressArgument(request.value(QStringLiteral("parameter")).toString());
-    if (!holder)
-        return callError(QStringLiteral("Invalid parameter"));
-    noticeAddress(owner);
-    noticeAddress(*holder);
-    const QString balance = QString::number(m_usdt.value(*holder), 16).rightJustified(64, QLatin1Char('0'));
-    return QJsonObject{{QStringLiteral("result"), QJsonObject{{QStringLiteral("result"), true}}},
-                       {QStringLiteral("energy_used"), 935},
-                       {QStringLiteral("constant_result"), QJsonArray{balance}}};
+bool TronChain::taposMatches(const protocol::Transaction::raw& raw) const {
+    const QByteArray refBytes = QByteArray::fromStdString(raw.ref_block_bytes());
+    const auto found = m_recentBlocks.constFind(refBytes);
+    return found != m_recentBlocks.cend() && *found == QByteArray::fromStdString(raw.ref_block_hash());
 }
 
-QJsonObject TronChain::triggerSmartContract(const QJsonObject& request) {
-    const QString owner = request.value(QStringLiteral("owner_address")).toString();
-    if (!addressPayload(owner))
-        return callError(QStringLiteral("Invalid ownerAddress"));
-    if (request.value(QStringLiteral("contract_address")).toString() != usdtContract)
-        return callError(QStringLiteral("No contract or not a smart contract"));
-    if (request.value(QStringLiteral("function_selector")).toString() != kTransferSelector)
-        return callError(QStringLiteral("This simulator builds only transfer(address,uint256)"));
-    const QString parameter = request.value(QStringLiteral("parameter")).toString();
-    const std::optional<QString> to = addressArgument(parameter.left(64));
-    const std::optional<qint64> units =
-        parameter.size() == 128 ? amountArgument(parameter.mid(64)) : std::nullopt;
-    if (!to || !units)
-        return callError(QStringLiteral("Invalid parameter"));
-    const QJsonValue feeLimit = request.value(QStringLiteral("fee_limit"));
-    if (!feeLimit.isDouble() || feeLimit.toDouble() < 0)
-        return callError(QStringLiteral("fee_limit must be a non-negative number"));
-    if (!m_known.contains(owner))
-        return callError(QStringLiteral("Validate TriggerSmartContract error, no OwnerAccount."));
-
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const quint64 block = ++m_counter;
-    const QJsonObject value{{QStringLiteral("data"), kTransferMethodId + parameter},
-                            {QStringLiteral("owner_address"), owner},
-                            {QStringLiteral("contract_address"), usdtContract}};
-    const QJsonObject contract{
-        {QStringLiteral("parameter"),
-         QJsonObject{{QStringLiteral("value"), value},
-                     {QStringLiteral("type_url"),
-                      QStringLiteral("type.googleapis.com/protocol.TriggerSmartContract")}}},
-        {QStringLiteral("type"), QStringLiteral("TriggerSmartContract")}};
-    const QJsonObject rawData{
-        {QStringLiteral("contract"), QJsonArray{contract}},
-        {QStringLiteral("ref_block_bytes"),
-         QString::number(block & 0xffff, 16).rightJustified(4, QLatin1Char('0'))},
-        {QStringLiteral("ref_block_hash"), QString::number(block, 16).rightJustified(16, QLatin1Char('0'))},
-        {QStringLiteral("expiration"), now + 60'000},
-        {QStringLiteral("fee_limit"), feeLimit.toInteger()},
-        {QStringLiteral("timestamp"), now}};
-    // The real chain serialises raw_data as protobuf; the simulator's raw bytes are the compact JSON
-    // of the same object. The wallet never reads them; the ID is their SHA-256 either way.
-    const QByteArray rawBytes = QJsonDocument(rawData).toJson(QJsonDocument::Compact);
-    const QString txId =
-        QString::fromLatin1(QCryptographicHash::hash(rawBytes, QCryptographicHash::Sha256).toHex());
-    const QString rawDataHex = QString::fromLatin1(rawBytes.toHex());
-    m_pending.insert(txId, Pending{owner, *to, *units, rawDataHex});
-
-    const QJsonObject transaction{{QStringLiteral("visible"), true},
-                                  {QStringLiteral("txID"), txId},
-                                  {QStringLiteral("raw_data"), rawData},
-                                  {QStringLiteral("raw_data_hex"), rawDataHex}};
-    return QJsonObject{{QStringLiteral("result"), QJsonObject{{QStringLiteral("result"), true}}},
-                       {QStringLiteral("transaction"), transaction}};
+std::optional<TronChain::UsdtCall> TronChain::usdtCallOf(const QByteArray& data, const QString& owner) {
+    // transfer(address,uint256): the selector, the address in the low 20 of 32 bytes, the amount.
+    static const QByteArray selector = QByteArray::fromHex("a9059cbb");
+    if (data.size() != 4 + 32 + 32 || !data.startsWith(selector) || data.mid(4, 12) != QByteArray(12, '\0'))
+        return std::nullopt;
+    // Amounts beyond the ledger's signed 64 bits are refused rather than wrapped.
+    const QByteArray amount = data.mid(36, 32);
+    if (amount.left(24) != QByteArray(24, '\0') || (quint8(amount.at(24)) & 0x80) != 0)
+        return std::nullopt;
+    const QByteArray to = QByteArray(1, '\x41') + data.mid(16, 20);
+    return UsdtCall{owner, crypto::base58CheckEncode(to), qFromBigEndian<qint64>(amount.constData() + 24), 0};
 }
 
-QJsonObject TronChain::broadcastTransaction(const QJsonObject& request) {
-    const QString txId = request.value(QStringLiteral("txID")).toString();
-    const QString rawDataHex = request.value(QStringLiteral("raw_data_hex")).toString();
-    const QJsonArray signatures = request.value(QStringLiteral("signature")).toArray();
-    if (txId.isEmpty() || rawDataHex.isEmpty() || signatures.size() != 1 || !signatures.first().isString())
-        return broadcastError(QStringLiteral("OTHER_ERROR"), txId,
-                              QStringLiteral("Transaction needs txID, raw_data_hex and one signature"));
-    if (m_broadcast.contains(txId))
-        return broadcastError(QStringLiteral("DUP_TRANSACTION_ERROR"), txId,
-                              QStringLiteral("Dup transaction."));
-    const auto pending = m_pending.constFind(txId);
-    if (pending == m_pending.cend())
-        return broadcastError(QStringLiteral("OTHER_ERROR"), txId,
-                              QStringLiteral("Transaction unknown to this node"));
-    if (pending->rawDataHex != rawDataHex)
-        return broadcastError(QStringLiteral("SIGERROR"), txId,
-                              QStringLiteral("Raw data does not match the txID"));
+TronChain::Plan TronChain::plan(const UsdtCall& call) const {
+    // transfer() is not payable, and it checks the sender's balance before it writes anything.
+    if (call.callValue > 0 || call.units > m_usdt.value(call.owner))
+        return {tron::usdtTransferRevertEnergy, true};
+    return {m_usdt.value(call.to) > 0 ? tron::usdtTransferEnergy : tron::usdtTransferToNewHolderEnergy,
+            false};
+}
 
-    const QString signature = signatures.first().toString();
-    std::optional<QByteArray> publicKey;
-    if (signature.size() == 130 && crypto::isHexDigits(signature))
-        publicKey =
-            crypto::secp256k1::recoverPublicKey(crypto::hexToBytes(txId), crypto::hexToBytes(signature));
-    if (!publicKey || TronWalletService::addressFromPublicKey(*publicKey) != pending->owner)
-        return broadcastError(
-            QStringLiteral("SIGERROR"), txId,
-            QStringLiteral("Validate signature error: the signature does not belong to the owner"));
-    if (m_trx.value(pending->owner) < transferFeeSun)
-        return broadcastError(
-            QStringLiteral("BANDWITH_ERROR"), txId,
-            QStringLiteral("Account resource insufficient error: not enough TRX for the fee"));
-    if (m_usdt.value(pending->owner) < pending->units)
-        return broadcastError(QStringLiteral("CONTRACT_VALIDATE_ERROR"), txId,
-                              QStringLiteral("REVERT opcode executed: transfer amount exceeds balance"));
+TronChain::Executed TronChain::execute(const Pooled& transaction, const Block& block) {
+    const UsdtCall& call = transaction.call;
+    Executed done{transaction, block.number, block.timestamp, {}, 0, 0, 0, {}};
+    done.netUsage = bandwidthOf(transaction.raw, transaction.signatures.size());
+    const Plan planned = plan(call);
+    // Without staked energy, every unit is bought with TRX burnt, up to what fee_limit allows.
+    const qint64 payable =
+        std::max<qint64>(0, std::min<qint64>(m_trx.value(call.owner), transaction.raw.fee_limit()));
+    const qint64 cost = planned.energy * m_energyFeeSun;
+    if (cost > payable) {
+        const qint64 energyLimit = m_energyFeeSun > 0 ? payable / m_energyFeeSun : 0;
+        done.result = QStringLiteral("OUT_OF_ENERGY");
+        done.energy = energyLimit;
+        done.feeSun = payable;
+        done.resMessage =
+            QStringLiteral("Not enough energy for 'SSTORE' operation executing: curInvokeEnergyLimit[%1], "
+                           "curOpEnergy[%2], usedEnergy[%3]")
+                .arg(energyLimit)
+                .arg(planned.energy - energyLimit)
+                .arg(energyLimit);
+    } else if (planned.reverts) {
+        done.result = QStringLiteral("REVERT");
+        done.energy = planned.energy;
+        done.feeSun = cost;
+        done.resMessage = QStringLiteral("REVERT opcode executed");
+    } else {
+        done.result = QStringLiteral("SUCCESS");
+        done.energy = planned.energy;
+        done.feeSun = cost;
+        m_usdt[call.owner] -= call.units;
+        m_usdt[call.to] += call.units;
+        m_transfers.append(TronTransfer{transaction.txId, call.owner, call.to, call.units});
+    }
+    m_trx[call.owner] -= done.feeSun;
+    return done;
+}
 
-    const Pending done = *pending;
-    m_pending.erase(pending);
-    m_broadcast.insert(txId);
-    m_known.insert(done.to);
-    m_trx[done.owner] -= transferFeeSun;
-    m_usdt[done.owner] -= done.units;
-    m_usdt[done.to] += done.units;
-    m_transfers.append(TronTransfer{txId, done.owner, done.to, done.units});
-    changed();
-    return QJsonObject{{QStringLiteral("result"), true}, {QStringLiteral("txid"), txId}};
+qint64 TronChain::produceBlock() {
+    const qint64 timestamp = std::max(now(), m_head.timestamp + 1);
+    const Block next{m_head.number + 1, {}, timestamp};
+    QByteArray contents;
+    const QList<Pooled> pool = std::exchange(m_pool, {});
+    for (const Pooled& transaction : pool) {
+        // Expired while it waited: no block may carry it, and it leaves no trace.
+        if (transaction.raw.expiration() <= timestamp)
+            continue;
+        m_executed.insert(transaction.txId, execute(transaction, next));
+        contents += transaction.txId.toLatin1();
+    }
+    appendBlock(timestamp, contents);
+    if (!contents.isEmpty())
+        changed();
+    return m_head.number;
 }
 
 PayoutResult TronChain::payUsdt(const QString& address, double usdt) {
@@ -248,18 +205,18 @@ PayoutResult TronChain::payUsdt(const QString& address, double usdt) {
     if (!std::isfinite(scaled) || scaled <= 0 || scaled >= 9.0e18)
         return {false, {}, QStringLiteral("Некорректная сумма USDT")};
     const QString txId = QString::fromLatin1(
-        QCryptographicHash::hash(QByteArray("payout ") + QByteArray::number(++m_counter) + ' ' +
+        QCryptographicHash::hash(QByteArray("payout ") + QByteArray::number(++m_payouts) + ' ' +
                                      QByteArray::number(QDateTime::currentMSecsSinceEpoch()),
                                  QCryptographicHash::Sha256)
             .toHex());
-    m_known.insert(address);
     m_usdt[address] += static_cast<qint64>(scaled);
-    m_broadcast.insert(txId);
     m_transfers.append(TronTransfer{txId, {}, address, static_cast<qint64>(scaled)});
     changed();
     return {true, txId, {}};
 }
 
+// The pool and the blocks stay out of the state file: a restarted devnet starts a new chain over the
+// same balances, and transactions built before the restart name blocks it never had.
 QJsonObject TronChain::toJson() const {
     QJsonArray known;
     for (const QString& address : m_known)

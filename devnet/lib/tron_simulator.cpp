@@ -9,6 +9,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrlQuery>
+
+#include <algorithm>
 
 namespace devnet {
 
@@ -31,10 +34,22 @@ void deliver(QHttpServerResponder& responder, const QPointer<QTcpSocket>& socket
 
 TronSimulator::TronSimulator(QObject* parent)
     : QObject(parent)
-    , m_server(new QHttpServer(this)) {
+    , m_server(new QHttpServer(this))
+    , m_blockTimer(new QTimer(this)) {
     m_server->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         handle(request, std::move(responder));
     });
+    connect(m_blockTimer, &QTimer::timeout, this, [this] { m_chain.produceBlock(); });
+    setBlockIntervalMs(tron::blockIntervalMs);
+}
+
+void TronSimulator::setBlockIntervalMs(int ms) {
+    m_blockIntervalMs = std::max(0, ms);
+    if (m_blockIntervalMs == 0) {
+        m_blockTimer->stop();
+        return;
+    }
+    m_blockTimer->start(m_blockIntervalMs);
 }
 
 TronSimulator::~TronSimulator() = default;
@@ -83,15 +98,35 @@ int TronSimulator::requestCount(const QString& path) const {
     return n;
 }
 
-TronSimulator::Answer TronSimulator::route(const QString& path, const QByteArray& body) {
+TronSimulator::Answer TronSimulator::route(const QHttpServerRequest& request) {
+    const QString path = request.url().path();
+    if (request.method() == QHttpServerRequest::Method::Get) {
+        // java-tron's servlets read the same members from the query; "visible" is a boolean there too.
+        QJsonObject members;
+        for (const auto& [key, value] : request.query().queryItems(QUrl::FullyDecoded)) {
+            if (key == QLatin1String("visible"))
+                members.insert(key, value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+            else
+                members.insert(key, value);
+        }
+        return route(path, members);
+    }
+    const QByteArray body = request.body();
+    if (body.trimmed().isEmpty())
+        return route(path, QJsonObject());
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         // The real node answers a body it cannot read with 200 and an "Error" member.
-        const QJsonObject refusal{{QStringLiteral("Error"), QStringLiteral("JSON body expected")}};
+        const QJsonObject refusal{
+            {QStringLiteral("Error"),
+             QStringLiteral("class com.alibaba.fastjson.JSONException : %1").arg(error.errorString())}};
         return {200, QJsonDocument(refusal).toJson(QJsonDocument::Compact), kJson};
     }
-    const QJsonObject request = document.object();
+    return route(path, document.object());
+}
+
+TronSimulator::Answer TronSimulator::route(const QString& path, const QJsonObject& request) {
     QJsonObject answer;
     if (path == QLatin1String("/wallet/getaccount"))
         answer = m_chain.getAccount(request);
@@ -101,6 +136,12 @@ TronSimulator::Answer TronSimulator::route(const QString& path, const QByteArray
         answer = m_chain.triggerSmartContract(request);
     else if (path == QLatin1String("/wallet/broadcasttransaction"))
         answer = m_chain.broadcastTransaction(request);
+    else if (path == QLatin1String("/wallet/gettransactionbyid"))
+        answer = m_chain.getTransactionById(request);
+    else if (path == QLatin1String("/wallet/gettransactioninfobyid"))
+        answer = m_chain.getTransactionInfoById(request);
+    else if (path == QLatin1String("/wallet/getchainparameters"))
+        answer = m_chain.getChainParameters();
     else
         return {404, QByteArrayLiteral("Not Found"), "text/plain; charset=utf-8"};
     return {200, QJsonDocument(answer).toJson(QJsonDocument::Compact), kJson};
@@ -112,7 +153,8 @@ void TronSimulator::handle(const QHttpServerRequest& request, QHttpServerRespond
     Q_EMIT requestArrived(path);
 
     QPointer<QTcpSocket> socket = responder.socket();
-    if (request.method() != QHttpServerRequest::Method::Post) {
+    if (request.method() != QHttpServerRequest::Method::Post &&
+        request.method() != QHttpServerRequest::Method::Get) {
         deliver(responder, socket, 405, QByteArrayLiteral("Method Not Allowed"), "text/plain; charset=utf-8");
         return;
     }
@@ -124,7 +166,7 @@ void TronSimulator::handle(const QHttpServerRequest& request, QHttpServerRespond
     switch (fault.kind) {
     case Fault::Kind::None:
     case Fault::Kind::Down: {
-        const Answer answer = route(path, request.body());
+        const Answer answer = route(request);
         deliver(responder, socket, answer.status, answer.body, answer.contentType);
         return;
     }
@@ -133,7 +175,7 @@ void TronSimulator::handle(const QHttpServerRequest& request, QHttpServerRespond
         return;
     case Fault::Kind::Slow: {
         auto kept = std::make_shared<QHttpServerResponder>(std::move(responder));
-        const Answer answer = route(path, request.body());
+        const Answer answer = route(request);
         QTimer::singleShot(fault.delayMs, this, [kept, socket, answer] {
             deliver(*kept, socket, answer.status, answer.body, answer.contentType);
         });
@@ -155,6 +197,16 @@ void TronSimulator::handle(const QHttpServerRequest& request, QHttpServerRespond
     case Fault::Kind::Drop:
         if (socket)
             socket->disconnectFromHost();
+        return;
+    case Fault::Kind::Lost:
+        // Carried out first: a broadcast is in the pool although its client never hears so.
+        route(request);
+        if (fault.status == 0) {
+            if (socket)
+                socket->disconnectFromHost();
+            return;
+        }
+        deliver(responder, socket, fault.status, fault.gatewayPage(), "text/html");
         return;
     }
 }

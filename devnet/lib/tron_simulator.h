@@ -15,12 +15,15 @@ class QHttpServer;
 class QHttpServerRequest;
 class QHttpServerResponder;
 class QTcpServer;
+class QTimer;
 
 namespace devnet {
 
 // The TRON full-node HTTP API as the wallet uses it, on 127.0.0.1: "/wallet/getaccount",
-// "/wallet/triggerconstantcontract", "/wallet/triggersmartcontract" and "/wallet/broadcasttransaction"
-// over a TronChain. Faults work as for the Varnet nodes.
+// "/wallet/triggerconstantcontract", "/wallet/triggersmartcontract", "/wallet/broadcasttransaction",
+// "/wallet/gettransactionbyid", "/wallet/gettransactioninfobyid" and "/wallet/getchainparameters" over
+// a TronChain, by POST with a JSON body or by GET with the same members as query items. A timer makes
+// the chain's blocks, every 3 s unless told otherwise. Faults work as for the Varnet nodes.
 class TronSimulator : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +50,10 @@ public:
     void setStrict(bool strict) { m_strict = strict; }
     bool strict() const { return m_strict; }
 
+    // How often a block is made; 0: only when chain().produceBlock() is called.
+    void setBlockIntervalMs(int ms);
+    int blockIntervalMs() const { return m_blockIntervalMs; }
+
     const QList<TronRequest>& requests() const { return m_requests; }
     int requestCount(const QString& path = {}) const;
     void clearRequests() { m_requests.clear(); }
@@ -62,11 +69,14 @@ private:
     };
 
     void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
-    Answer route(const QString& path, const QByteArray& body);
+    Answer route(const QString& path, const QJsonObject& request);
+    Answer route(const QHttpServerRequest& request);
 
     TronChain m_chain;
     QHttpServer* m_server;
     QTcpServer* m_tcp = nullptr;
+    QTimer* m_blockTimer;
+    int m_blockIntervalMs = 0;
     quint16 m_port = 0;
     Fault m_fault;
     bool m_strict = false;

@@ -84,8 +84,26 @@ struct TronTransfer {
 
 namespace tron {
 inline const QString usdtContract = QStringLiteral("TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t");
-// Burnt for the energy of every USDT transfer, from the sender's TRX.
-inline constexpr qint64 transferFeeSun = 5'000'000;
+// The network makes a block every 3 s; the simulator does too unless told otherwise.
+inline constexpr int blockIntervalMs = 3'000;
+// A built transaction expires this long after the head block it was built on.
+inline constexpr qint64 transactionLifetimeMs = 60'000;
+// Farther ahead than this an expiration is refused as if it had passed.
+inline constexpr qint64 maxExpirationAheadMs = 24LL * 60 * 60 * 1'000;
+// The chain parameter getEnergyFee: sun burnt per unit of energy that no stake covers.
+inline constexpr qint64 defaultEnergyFeeSun = 100;
+// The chain parameter getMaxFeeLimit: no transaction may offer to burn more.
+inline constexpr qint64 maxFeeLimitSun = 15'000'000'000;
+// Energy a USDT transfer uses: to an address whose balance slot already holds a value, and to one whose
+// slot is still empty (writing a fresh storage slot costs the difference). A zero balance is an empty
+// slot, so an address that spent all its USDT costs the second figure again.
+inline constexpr qint64 usdtTransferEnergy = 64'285;
+inline constexpr qint64 usdtTransferToNewHolderEnergy = 130'285;
+// Energy a USDT transfer uses when it reverts (amount above the sender's balance, or TRX sent to the
+// non-payable function): the dispatch and the storage reads before the balance check fails. A model
+// figure in the range reverted TRC-20 transfers are reported to use on TRON, not a measurement; nothing
+// may depend on its exact value.
+inline constexpr qint64 usdtTransferRevertEnergy = 14'000;
 // What the demo faucet gives a new address: 100 TRX and 1000 USDT.
 inline constexpr qint64 demoFaucetTrxSun = 100'000'000;
 inline constexpr qint64 demoFaucetUsdtUnits = 1'000'000'000;

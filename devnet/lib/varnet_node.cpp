@@ -178,6 +178,16 @@ void VarnetNode::handle(const QHttpServerRequest& request, QHttpServerResponder&
         if (socket)
             socket->disconnectFromHost();
         return;
+    case Fault::Kind::Lost:
+        // Carried out first: the client cannot tell whether its transfer happened.
+        route(request, path);
+        if (fault.status == 0) {
+            if (socket)
+                socket->disconnectFromHost();
+            return;
+        }
+        deliver(responder, socket, fault.status, fault.gatewayPage(), "text/html");
+        return;
     }
 }
 

@@ -41,6 +41,19 @@ std::optional<qint64> integerFrom(const QJsonObject& object, const char* name, q
     return value.toInteger();
 }
 
+// The server throws on a status it has no reason phrase for. A lost answer's status is the gateway's
+// (5xx), or 0 for a connection that closes.
+bool statusFits(Fault::Kind kind, int status) {
+    switch (kind) {
+    case Fault::Kind::Status:
+        return Fault::isKnownStatus(status);
+    case Fault::Kind::Lost:
+        return status == 0 || (status >= 500 && Fault::isKnownStatus(status));
+    default:
+        return status >= 100;
+    }
+}
+
 std::optional<quint16> portFrom(const QJsonValue& value) {
     const double number = value.toDouble(-1);
     if (!value.isDouble() || number != std::floor(number) || number < 0 || number > 65535)
@@ -103,7 +116,7 @@ std::optional<Fault> faultFrom(const QJsonValue& value) {
     Fault fault = Fault::of(*kind);
     const std::optional<qint64> delay =
         integerFrom(object, "delay_ms", 0, 0, std::numeric_limits<int>::max());
-    const std::optional<qint64> status = integerFrom(object, "status", fault.status, 100, 599);
+    const std::optional<qint64> status = integerFrom(object, "status", fault.status, 0, 599);
     const std::optional<QByteArray> body = bytesFrom(object.value(key("body")));
     const std::optional<QByteArray> contentType = object.contains(key("content_type"))
                                                       ? bytesFrom(object.value(key("content_type")))
@@ -111,8 +124,7 @@ std::optional<Fault> faultFrom(const QJsonValue& value) {
     const std::optional<QString> path = stringFrom(object, "path");
     if (!delay || !status || !body || !contentType || !path)
         return std::nullopt;
-    // The server throws on a status it has no reason phrase for.
-    if (*kind == Fault::Kind::Status && !Fault::isKnownStatus(int(*status)))
+    if (!statusFits(*kind, int(*status)))
         return std::nullopt;
     if (!path->isEmpty() && !path->startsWith(QLatin1Char('/')))
         return std::nullopt;
