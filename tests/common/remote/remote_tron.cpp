@@ -1,5 +1,6 @@
 #include "tests/common/remote/remote_tron.h"
 
+#include "app/crypto/base58.h"
 #include "devnet/lib/wire.h"
 #include "tests/common/remote/control_client.h"
 
@@ -34,12 +35,69 @@ TronChain::TronChain(TronSimulator* simulator)
 
 TronChain::~TronChain() = default;
 
+std::optional<QByteArray> TronChain::addressPayload(const QString& address) {
+    const std::optional<QByteArray> payload = crypto::base58CheckDecode(address);
+    if (!payload || payload->size() != 21 || payload->at(0) != '\x41')
+        return std::nullopt;
+    return payload;
+}
+
+QString TronChain::hexMessage(const QString& text) {
+    return QString::fromLatin1(text.toUtf8().toHex());
+}
+
 RemoteDevnet& TronChain::net() const {
     if (m_simulator)
         return m_simulator->net();
-    if (!m_own)
+    if (!m_own) {
         m_own = made({});
+        m_own->call("PUT", QStringLiteral("tron/block-interval"), QJsonObject{{QStringLiteral("ms"), 0}});
+    }
     return *m_own;
+}
+
+qint64 TronChain::energyFeeSun() const {
+    return net()
+        .call("GET", QStringLiteral("tron/energy-fee"))
+        .toObject()
+        .value(QStringLiteral("sun"))
+        .toInteger();
+}
+
+void TronChain::setEnergyFeeSun(qint64 sun) {
+    net().call("PUT", QStringLiteral("tron/energy-fee"), QJsonObject{{QStringLiteral("sun"), sun}});
+}
+
+qint64 TronChain::produceBlock() {
+    return net()
+        .call("POST", QStringLiteral("tron/blocks"))
+        .toObject()
+        .value(QStringLiteral("number"))
+        .toInteger();
+}
+
+QJsonObject TronChain::head() const {
+    return net().call("GET", QStringLiteral("tron/blocks/head")).toObject();
+}
+
+qint64 TronChain::headBlockNumber() const {
+    return head().value(QStringLiteral("number")).toInteger();
+}
+
+qint64 TronChain::headBlockTimestamp() const {
+    return head().value(QStringLiteral("timestamp")).toInteger();
+}
+
+void TronChain::advanceClock(qint64 ms) {
+    net().call("POST", QStringLiteral("tron/clock/advance"), QJsonObject{{QStringLiteral("ms"), ms}});
+}
+
+qint64 TronChain::now() const {
+    return net()
+        .call("POST", QStringLiteral("tron/clock/advance"), QJsonObject{{QStringLiteral("ms"), 0}})
+        .toObject()
+        .value(QStringLiteral("now"))
+        .toInteger();
 }
 
 QJsonValue TronChain::account(const QString& address) const {
@@ -67,7 +125,7 @@ void TronChain::setFaucet(qint64 trxSun, qint64 usdtUnits) {
                QJsonObject{{QStringLiteral("trx_sun"), trxSun}, {QStringLiteral("usdt_units"), usdtUnits}});
 }
 
-QJsonObject TronChain::chainCall(const char* name, const QJsonObject& request) {
+QJsonObject TronChain::chainCall(const char* name, const QJsonObject& request) const {
     return net().call("POST", QStringLiteral("tron/chain/") + QLatin1String(name), request).toObject();
 }
 
@@ -85,6 +143,18 @@ QJsonObject TronChain::triggerSmartContract(const QJsonObject& request) {
 
 QJsonObject TronChain::broadcastTransaction(const QJsonObject& request) {
     return chainCall("broadcasttransaction", request);
+}
+
+QJsonObject TronChain::getTransactionById(const QJsonObject& request) const {
+    return chainCall("gettransactionbyid", request);
+}
+
+QJsonObject TronChain::getTransactionInfoById(const QJsonObject& request) const {
+    return chainCall("gettransactioninfobyid", request);
+}
+
+QJsonObject TronChain::getChainParameters() const {
+    return chainCall("getchainparameters", {});
 }
 
 QList<TronTransfer> TronChain::transfers() const {
@@ -195,6 +265,18 @@ void TronSimulator::setStrict(bool strict) {
     m_strict = strict;
     if (m_net)
         m_net->call("PUT", QStringLiteral("tron/strict"), QJsonObject{{QStringLiteral("strict"), strict}});
+}
+
+void TronSimulator::setBlockIntervalMs(int ms) {
+    net().call("PUT", QStringLiteral("tron/block-interval"), QJsonObject{{QStringLiteral("ms"), ms}});
+}
+
+int TronSimulator::blockIntervalMs() const {
+    return net()
+        .call("GET", QStringLiteral("tron/block-interval"))
+        .toObject()
+        .value(QStringLiteral("ms"))
+        .toInt();
 }
 
 QList<TronRequest> TronSimulator::requests() const {

@@ -2,11 +2,13 @@
 
 #include "devnet/lib/types.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // The TRON side of a devnet in another process, with the interface of the in-process TronChain and
 // TronSimulator (devnet/lib/tron_*.h) that tests use. Built instead of them where the devnet cannot
@@ -19,9 +21,12 @@ class TronSimulator;
 class TronChain {
 public:
     static inline const QString usdtContract = tron::usdtContract;
-    static constexpr qint64 transferFeeSun = tron::transferFeeSun;
 
-    // A chain of its own: the control API makes a devnet for it at its first use.
+    static std::optional<QByteArray> addressPayload(const QString& address);
+    static QString hexMessage(const QString& text);
+
+    // A chain of its own: the control API makes a devnet for it at its first use, whose blocks come
+    // only from produceBlock(), as for the in-process chain, which has no timer.
     TronChain();
     ~TronChain();
     TronChain(const TronChain&) = delete;
@@ -33,11 +38,22 @@ public:
     void setUsdtUnits(const QString& address, qint64 units);
     void setFaucet(qint64 trxSun, qint64 usdtUnits);
 
+    qint64 energyFeeSun() const;
+    void setEnergyFeeSun(qint64 sun);
+    qint64 produceBlock();
+    qint64 headBlockNumber() const;
+    qint64 headBlockTimestamp() const;
+    void advanceClock(qint64 ms);
+    qint64 now() const;
+
     // Straight to the chain, as the in-process one is called: not logged, no fault applies.
     QJsonObject getAccount(const QJsonObject& request);
     QJsonObject triggerConstantContract(const QJsonObject& request);
     QJsonObject triggerSmartContract(const QJsonObject& request);
     QJsonObject broadcastTransaction(const QJsonObject& request);
+    QJsonObject getTransactionById(const QJsonObject& request) const;
+    QJsonObject getTransactionInfoById(const QJsonObject& request) const;
+    QJsonObject getChainParameters() const;
 
     QList<TronTransfer> transfers() const;
     int pendingCount() const;
@@ -52,8 +68,9 @@ private:
     friend class TronSimulator;
     explicit TronChain(TronSimulator* simulator);
     RemoteDevnet& net() const;
-    QJsonObject chainCall(const char* name, const QJsonObject& request);
+    QJsonObject chainCall(const char* name, const QJsonObject& request) const;
     QJsonValue account(const QString& address) const;
+    QJsonObject head() const;
 
     TronSimulator* m_simulator = nullptr;
     mutable std::shared_ptr<RemoteDevnet> m_own;
@@ -81,6 +98,8 @@ public:
     Fault fault() const;
     void setStrict(bool strict);
     bool strict() const { return m_strict; }
+    void setBlockIntervalMs(int ms);
+    int blockIntervalMs() const;
 
     QList<TronRequest> requests() const;
     int requestCount(const QString& path = {}) const;
