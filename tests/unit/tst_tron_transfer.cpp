@@ -1,14 +1,18 @@
-// TronTransferService.sendUsdt against the TRON API simulator: the amount and call parameter, the two
-// requests, every failure text, and a whole transfer that the simulator checks and carries out.
+// TronTransferService against the TRON API simulator: the amount and call parameter, the two
+// requests, every failure text, the check of the built transaction before anything is signed, the
+// lost broadcast answer, and the outcome read from the chain's receipt.
 #include "app/crypto/hex.h"
 #include "app/crypto/secp256k1_signer.h"
 #include "app/services/http_client.h"
+#include "app/services/tron_protocol.pb.h"
 #include "app/services/tron_transfer_service.h"
 #include "app/services/tron_wallet_service.h"
 #include "tests/common/devnet_fixture.h"
 #include "tests/common/test_env.h"
 
 #include <QCoro/QCoroTask>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,6 +49,71 @@ QByteArray hexOf(const QString& text) {
     return text.toUtf8().toHex();
 }
 
+const QString kOther = u"TJRyWwFs9wTFGZg3JbrVriFbNfCug5tDeC"_s;
+const QString kWrongTransaction = u"сервер TRON вернул не ту транзакцию, которую вы подтвердили"_s;
+
+// A transaction the node built, taken apart so that a test can change one part of it and put it
+// together again as a consistent whole: bytes, ID and JSON.
+struct Built {
+    QJsonObject answer;
+    protocol::Transaction::raw raw;
+    protocol::TriggerSmartContract trigger;
+
+    explicit Built(const QJsonObject& triggerAnswer)
+        : answer(triggerAnswer) {
+        const QByteArray bytes =
+            QByteArray::fromHex(transaction().value(u"raw_data_hex"_s).toString().toLatin1());
+        raw.ParseFromString(bytes.toStdString());
+        trigger.ParseFromString(raw.contract(0).parameter().value());
+    }
+    QJsonObject transaction() const { return answer.value(u"transaction"_s).toObject(); }
+    void setTransaction(const QJsonObject& transaction) { answer.insert(u"transaction"_s, transaction); }
+
+    // The bytes and the ID from raw and trigger; raw_data is left as it is.
+    void encode() {
+        raw.mutable_contract(0)->mutable_parameter()->set_value(trigger.SerializeAsString());
+        const std::string bytes = raw.SerializeAsString();
+        QJsonObject tx = transaction();
+        tx.insert(u"raw_data_hex"_s, QString::fromLatin1(QByteArray::fromStdString(bytes).toHex()));
+        tx.insert(u"txID"_s, QString::fromLatin1(QCryptographicHash::hash(QByteArray::fromStdString(bytes),
+                                                                          QCryptographicHash::Sha256)
+                                                     .toHex()));
+        setTransaction(tx);
+    }
+    void setRawMember(const QString& name, const QJsonValue& value) {
+        QJsonObject tx = transaction();
+        QJsonObject rawData = tx.value(u"raw_data"_s).toObject();
+        rawData.insert(name, value);
+        tx.insert(u"raw_data"_s, rawData);
+        setTransaction(tx);
+    }
+    QJsonObject contractJson() const {
+        return transaction()
+            .value(u"raw_data"_s)
+            .toObject()
+            .value(u"contract"_s)
+            .toArray()
+            .first()
+            .toObject();
+    }
+    void setContracts(const QJsonArray& contracts) { setRawMember(u"contract"_s, contracts); }
+    void setValueMember(const QString& name, const QJsonValue& value) {
+        QJsonObject contract = contractJson();
+        QJsonObject parameter = contract.value(u"parameter"_s).toObject();
+        QJsonObject member = parameter.value(u"value"_s).toObject();
+        member.insert(name, value);
+        parameter.insert(u"value"_s, member);
+        contract.insert(u"parameter"_s, parameter);
+        setContracts(QJsonArray{contract});
+    }
+    QByteArray body() const { return QJsonDocument(answer).toJson(QJsonDocument::Compact); }
+};
+
+QByteArray addressBytes(const QString& address) {
+    return QByteArray::fromHex(TronTransferService::addressToHexParam(address).right(40).toLatin1())
+        .prepend('\x41');
+}
+
 } // namespace
 
 class TestTronTransfer : public QObject {
@@ -63,6 +132,7 @@ private Q_SLOTS:
     void init() {
         m_sim = std::make_unique<devnet::TronSimulator>();
         m_sim->setStrict(true); // as a real node behind a proxy: a POST must give its length
+        m_sim->setBlockIntervalMs(0); // blocks when a test makes them
         QVERIFY(m_sim->listen());
         Config config = Config::defaults();
         config.tronApi = m_sim->baseUrl();
@@ -128,15 +198,13 @@ private Q_SLOTS:
         fundSender(20'000'000, 50'000'000);
         const TronTransferResult result =
             QCoro::waitFor(TronTransferService::sendUsdt(kSender, kSenderKey, kRecipient, 10.5));
-        QVERIFY2(result.success, qPrintable(result.error));
+        // Taken into the pool is not done: nothing has moved yet.
+        QVERIFY2(result.state == TronTransferState::Sent, qPrintable(result.error));
+        QVERIFY(!result.success);
         QCOMPARE(result.error, QString());
         QCOMPARE(result.txid.size(), 64);
-
-        QCOMPARE(m_sim->chain().usdtUnits(kSender), qint64(39'500'000));
-        QCOMPARE(m_sim->chain().usdtUnits(kRecipient), qint64(10'500'000));
-        QCOMPARE(m_sim->chain().trxSun(kSender), 20'000'000 - devnet::TronChain::transferFeeSun);
-        QCOMPARE(m_sim->chain().transfers().size(), 1);
-        QCOMPARE(m_sim->chain().transfers().first().txId, result.txid);
+        QCOMPARE(m_sim->chain().usdtUnits(kSender), qint64(50'000'000));
+        QCOMPARE(m_sim->chain().transfers().size(), 0);
 
         QCOMPARE(m_sim->requests().size(), 2);
         const devnet::TronRequest trigger = m_sim->requests().at(0);
@@ -166,6 +234,152 @@ private Q_SLOTS:
             crypto::hexToBytes(result.txid), crypto::hexToBytes(signature));
         QVERIFY(signer);
         QCOMPARE(TronWalletService::addressFromPublicKey(*signer), kSender);
+
+        // Its block executes it; the receipt says so.
+        m_sim->chain().produceBlock();
+        const TronTransferResult outcome =
+            QCoro::waitFor(TronTransferService::awaitOutcome(result.txid, false));
+        QVERIFY2(outcome.state == TronTransferState::Confirmed, qPrintable(outcome.error));
+        QVERIFY(outcome.success);
+        QCOMPARE(outcome.txid, result.txid);
+        QCOMPARE(m_sim->chain().usdtUnits(kSender), qint64(39'500'000));
+        QCOMPARE(m_sim->chain().usdtUnits(kRecipient), qint64(10'500'000));
+        QCOMPARE(m_sim->chain().trxSun(kSender), 20'000'000 - devnet::tron::usdtTransferToNewHolderEnergy *
+                                                                  devnet::tron::defaultEnergyFeeSun);
+        QCOMPARE(m_sim->chain().transfers().size(), 1);
+        QCOMPARE(m_sim->chain().transfers().first().txId, result.txid);
+    }
+
+    // What the chain did with a transfer it accepted: executed, or failed in its block with the TRX
+    // it burnt and the USDT unmoved.
+    void outcomeFromTheChain_data() {
+        QTest::addColumn<qint64>("senderTrx");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<qint64>("burntSun");
+        const qint64 fee = devnet::tron::defaultEnergyFeeSun;
+        QTest::newRow("executed") << qint64(20'000'000) << 10.0 << true << QString()
+                                  << devnet::tron::usdtTransferToNewHolderEnergy * fee;
+        QTest::newRow("too little TRX for the energy")
+            << qint64(1'000'000) << 10.0 << false
+            << u"не хватило TRX на комиссию сети (энергию). Перевод не выполнен, сожжено 1.0 TRX"_s
+            << qint64(1'000'000);
+        QTest::newRow("more than the USDT balance")
+            << qint64(20'000'000) << 60.0 << false
+            << u"контракт USDT отклонил перевод (например, недостаточно USDT). Перевод не выполнен, сожжено "_s +
+                   QString::number(devnet::tron::usdtTransferRevertEnergy * fee / 1e6) + u" TRX"_s
+            << devnet::tron::usdtTransferRevertEnergy * fee;
+    }
+    void outcomeFromTheChain() {
+        QFETCH(qint64, senderTrx);
+        QFETCH(double, amount);
+        QFETCH(bool, confirmed);
+        QFETCH(QString, error);
+        QFETCH(qint64, burntSun);
+        fundSender(senderTrx, 50'000'000);
+        const TronTransferResult sent =
+            QCoro::waitFor(TronTransferService::sendUsdt(kSender, kSenderKey, kRecipient, amount));
+        QVERIFY2(sent.state == TronTransferState::Sent, qPrintable(sent.error));
+        m_sim->chain().produceBlock();
+
+        const TronTransferResult outcome =
+            QCoro::waitFor(TronTransferService::awaitOutcome(sent.txid, false));
+        QCOMPARE(outcome.success, confirmed);
+        QVERIFY(outcome.state == (confirmed ? TronTransferState::Confirmed : TronTransferState::Failed));
+        QCOMPARE(outcome.error, error);
+        QCOMPARE(m_sim->chain().trxSun(kSender), senderTrx - burntSun);
+        QCOMPARE(m_sim->chain().usdtUnits(kSender),
+                 confirmed ? 50'000'000 - qint64(amount * 1e6) : 50'000'000);
+    }
+
+    // No block within the wait: neither success nor failure, and the ID to look for.
+    void noReceiptInTime() {
+        fundSender(20'000'000, 50'000'000);
+        m_sim->setBlockIntervalMs(0);
+        TronTransferService::setReceiptTiming(20, 200);
+        const TronTransferResult sent =
+            QCoro::waitFor(TronTransferService::sendUsdt(kSender, kSenderKey, kRecipient, 1.0));
+        const TronTransferResult outcome =
+            QCoro::waitFor(TronTransferService::awaitOutcome(sent.txid, false));
+        TronTransferService::setReceiptTiming(TronTransferService::receiptPollMs,
+                                              TronTransferService::receiptWaitMs);
+        QVERIFY(outcome.state == TronTransferState::Unconfirmed);
+        QVERIFY(!outcome.success);
+        QCOMPARE(outcome.error, u"Транзакция отправлена, но ещё не подтверждена. TxID: "_s + sent.txid +
+                                    u" Проверьте баланс позже."_s);
+        QVERIFY(m_sim->requestCount(u"/wallet/gettransactioninfobyid"_s) >= 2);
+    }
+
+    // A lost broadcast answer: the chain is asked for the ID. The node that carried it out executes it
+    // in its block; one that never got it knows nothing, and the wallet says it may not have gone.
+    void lostAnswerFoundOrNot_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<bool>("reached");
+        QTest::newRow("carried out, gateway 504") << onPath(Fault::lost(504), kBroadcast) << true;
+        QTest::newRow("carried out, connection closed") << onPath(Fault::lost(), kBroadcast) << true;
+        QTest::newRow("never reached the node") << onPath(Fault::drop(), kBroadcast) << false;
+    }
+    void lostAnswerFoundOrNot() {
+        QFETCH(Fault, fault);
+        QFETCH(bool, reached);
+        fundSender(20'000'000, 50'000'000);
+        m_sim->setFault(fault);
+        m_sim->setBlockIntervalMs(0);
+        const TronTransferResult sent =
+            QCoro::waitFor(TronTransferService::sendUsdt(kSender, kSenderKey, kRecipient, 1.0));
+        QVERIFY(sent.state == TronTransferState::AnswerLost);
+        m_sim->setFault(Fault::none());
+        m_sim->chain().produceBlock();
+        TronTransferService::setReceiptTiming(20, 100);
+        const TronTransferResult outcome = QCoro::waitFor(TronTransferService::awaitOutcome(sent.txid, true));
+        TronTransferService::setReceiptTiming(TronTransferService::receiptPollMs,
+                                              TronTransferService::receiptWaitMs);
+        if (reached) {
+            QVERIFY2(outcome.state == TronTransferState::Confirmed, qPrintable(outcome.error));
+            QCOMPARE(m_sim->chain().usdtUnits(kRecipient), qint64(1'000'000));
+        } else {
+            QVERIFY(outcome.state == TronTransferState::MaybeNotSent);
+            QVERIFY(outcome.error.contains(sent.txid));
+            QVERIFY(outcome.error.contains(u"возможно, она не отправлена"_s));
+            QCOMPARE(m_sim->chain().usdtUnits(kRecipient), qint64(0));
+        }
+        // Never a second transaction of its own accord.
+        QCOMPARE(m_sim->requestCount(kTrigger), 1);
+        QCOMPARE(m_sim->requestCount(kBroadcast), 1);
+    }
+
+    void feeEstimate_data() {
+        QTest::addColumn<bool>("recipientHolds");
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<qint64>("energy"); // 0: no estimate
+        QTest::newRow("to a new holder")
+            << false << Fault::none() << devnet::tron::usdtTransferToNewHolderEnergy;
+        QTest::newRow("to a holder") << true << Fault::none() << devnet::tron::usdtTransferEnergy;
+        QTest::newRow("chain parameters refused")
+            << false << onPath(Fault::rateLimited(429), u"/wallet/getchainparameters"_s) << qint64(0);
+        QTest::newRow("constant call fails")
+            << false << onPath(Fault::tronError(u"boom"_s), u"/wallet/triggerconstantcontract"_s)
+            << qint64(0);
+    }
+    void feeEstimate() {
+        QFETCH(bool, recipientHolds);
+        QFETCH(Fault, fault);
+        QFETCH(qint64, energy);
+        fundSender(20'000'000, 50'000'000);
+        if (recipientHolds)
+            m_sim->chain().setUsdtUnits(kRecipient, 1);
+        m_sim->setFault(fault);
+        const TronFeeEstimate estimate =
+            QCoro::waitFor(TronTransferService::estimateFee(kSender, kRecipient, 10.0));
+        if (energy == 0) {
+            QVERIFY(!estimate.trx);
+            QVERIFY(!estimate.error.isEmpty());
+            return;
+        }
+        QVERIFY2(estimate.trx, qPrintable(estimate.error));
+        QCOMPARE(estimate.energy, energy);
+        QCOMPARE(*estimate.trx, double(energy * devnet::tron::defaultEnergyFeeSun) / 1e6);
     }
 
     void sendUsdtFailures_data() {
@@ -185,9 +399,9 @@ private Q_SLOTS:
         // Building the transaction.
         row("trigger: status 500") << onPath(Fault::answer(500, "oops"), kTrigger) << r << 1.0 << trx << usdt
                                    << u"Не удалось создать транзакцию"_s << true;
-        row("trigger: refused, hex message")
+        row("trigger: refused, plain-text message")
             << Fault::none() << r << 1.0 << qint64(-1) << qint64(-1)
-            << u"Validate TriggerSmartContract error, no OwnerAccount."_s << true;
+            << u"Contract validate error : Validate TriggerSmartContract error, no OwnerAccount."_s << true;
         row("trigger: refused, utf-8 hex message")
             << jsonAnswer("{\"result\":{\"code\":\"OTHER_ERROR\",\"message\":\"" +
                               hexOf(u"Ошибка контракта"_s) + "\"}}",
@@ -206,13 +420,12 @@ private Q_SLOTS:
             << usdt << u"Транзакция не сформирована"_s << true;
 
         // Broadcasting it.
-        row("broadcast: status 500") << onPath(Fault::answer(500, "oops"), kBroadcast) << r << 1.0 << trx
-                                     << usdt << u"Не удалось отправить транзакцию"_s << true;
-        row("broadcast: USDT short") << Fault::none() << r << 60.0 << trx << usdt
-                                     << u"REVERT opcode executed: transfer amount exceeds balance"_s << true;
-        row("broadcast: TRX for the fee short")
-            << Fault::none() << r << 1.0 << qint64(1'000'000) << usdt
-            << u"Account resource insufficient error: not enough TRX for the fee"_s << true;
+        row("broadcast: status 400") << onPath(Fault::answer(400, "bad request"), kBroadcast) << r << 1.0
+                                     << trx << usdt << u"Не удалось отправить транзакцию"_s << true;
+        row("broadcast: refused, plain-text message")
+            << jsonAnswer(R"({"code":"BANDWITH_ERROR","message":"Account resource insufficient error."})",
+                          kBroadcast)
+            << r << 1.0 << trx << usdt << u"Account resource insufficient error."_s << true;
         row("broadcast: no result, no message") << jsonAnswer("{}", kBroadcast) << r << 1.0 << trx << usdt
                                                 << u"Транзакция отклонена сетью"_s << true;
         row("broadcast: result false, message null")
@@ -230,8 +443,6 @@ private Q_SLOTS:
                                    << usdt << u"Ошибка: Exception: Invalid Base58 character"_s << true;
         row("trigger: no answer") << onPath(Fault::hang(), kTrigger) << r << 1.0 << trx << usdt
                                   << u"Ошибка: TimeoutException: no answer within 20 seconds"_s << true;
-        row("broadcast: no answer") << onPath(Fault::hang(), kBroadcast) << r << 1.0 << trx << usdt
-                                    << u"Ошибка: TimeoutException: no answer within 20 seconds"_s << true;
         row("api down") << Fault::down() << r << 1.0 << trx << usdt << u"Ошибка: ClientException: "_s
                         << false;
         row("trigger: connection dropped") << onPath(Fault::drop(), kTrigger) << r << 1.0 << trx << usdt
@@ -258,7 +469,7 @@ private Q_SLOTS:
         row("trigger: malformed txID")
             << jsonAnswer(R"({"result":{"result":true},"transaction":{"txID":"zz","raw_data_hex":"00"}})",
                           kTrigger)
-            << r << 1.0 << trx << usdt << u"Ошибка: FormatError: "_s << false;
+            << r << 1.0 << trx << usdt << kWrongTransaction << true;
         row("negative amount") << Fault::none() << r << -1.0 << trx << usdt << u"Ошибка: RangeError: "_s
                                << false;
     }
@@ -288,18 +499,160 @@ private Q_SLOTS:
         QCOMPARE(m_sim->chain().usdtUnits(kRecipient), qint64(0));
     }
 
+    // A node that answers with another transaction than the one asked for gets nothing signed and
+    // nothing broadcast: each row changes one part, consistently in bytes, ID and JSON, so that only
+    // the check of that part can catch it.
+    void tamperedTransactionIsNotSigned_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("field"); // what the diagnostic line names
+        for (const auto& [change, field] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"honest", ""},
+                 {"owner", "owner_address"},
+                 {"contract", "contract_address"},
+                 {"recipient", "data (recipient)"},
+                 {"amount", "data (amount)"},
+                 {"call value", "call_value"},
+                 {"token value", "call_token_value"},
+                 {"fee limit", "fee_limit"},
+                 {"contract type", "contract type"},
+                 {"two contracts", "contract (2 contracts)"},
+                 {"memo", "data (memo)"},
+                 {"txID not the hash", "txID"},
+                 {"expired", "expiration"},
+                 {"expires after a day", "expiration"},
+                 {"raw_data disagrees", "raw_data"},
+                 {"unknown field in the bytes", "raw_data"},
+             })
+            QTest::newRow(change) << QString::fromLatin1(change) << QString::fromLatin1(field);
+    }
+    void tamperedTransactionIsNotSigned() {
+        QFETCH(QString, change);
+        QFETCH(QString, field);
+        fundSender(20'000'000, 50'000'000);
+        const QJsonObject request{{u"owner_address"_s, kSender},
+                                  {u"contract_address"_s, devnet::TronChain::usdtContract},
+                                  {u"function_selector"_s, u"transfer(address,uint256)"_s},
+                                  {u"parameter"_s, TronTransferService::callParameter(kRecipient, 10.5)},
+                                  {u"fee_limit"_s, TronTransferService::feeLimitSun},
+                                  {u"call_value"_s, 0},
+                                  {u"visible"_s, true}};
+        Built built(m_sim->chain().triggerSmartContract(request));
+        QVERIFY2(built.raw.contract_size() == 1, "the simulator built no transaction");
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        std::string data = built.trigger.data();
+        if (change == u"owner") {
+            built.trigger.set_owner_address(addressBytes(kOther).toStdString());
+            built.setValueMember(u"owner_address"_s, kOther);
+        } else if (change == u"contract") {
+            built.trigger.set_contract_address(addressBytes(kOther).toStdString());
+            built.setValueMember(u"contract_address"_s, kOther);
+        } else if (change == u"recipient" || change == u"amount") {
+            if (change == u"recipient")
+                data.replace(16, 20, addressBytes(kOther).sliced(1).toStdString());
+            else
+                data[67] = static_cast<char>(data[67] + 1);
+            built.trigger.set_data(data);
+            built.setValueMember(u"data"_s, QString::fromLatin1(QByteArray::fromStdString(data).toHex()));
+        } else if (change == u"call value") {
+            built.trigger.set_call_value(1'000'000);
+            built.setValueMember(u"call_value"_s, 1'000'000);
+        } else if (change == u"token value") {
+            built.trigger.set_call_token_value(5);
+            built.trigger.set_token_id(1'000'001);
+            built.setValueMember(u"call_token_value"_s, 5);
+            built.setValueMember(u"token_id"_s, 1'000'001);
+        } else if (change == u"fee limit") {
+            built.raw.set_fee_limit(1'000'000'000);
+            built.setRawMember(u"fee_limit"_s, 1'000'000'000);
+        } else if (change == u"contract type") {
+            built.raw.mutable_contract(0)->set_type(protocol::Transaction::Contract::TransferContract);
+            QJsonObject contract = built.contractJson();
+            contract.insert(u"type"_s, u"TransferContract"_s);
+            built.setContracts(QJsonArray{contract});
+        } else if (change == u"two contracts") {
+            *built.raw.add_contract() = built.raw.contract(0);
+            built.setContracts(QJsonArray{built.contractJson(), built.contractJson()});
+        } else if (change == u"memo") {
+            built.raw.set_data("gift");
+            built.setRawMember(u"data"_s, QString::fromLatin1(QByteArray("gift").toHex()));
+        } else if (change == u"expired") {
+            built.raw.set_expiration(now - 1000);
+            built.setRawMember(u"expiration"_s, now - 1000);
+        } else if (change == u"expires after a day") {
+            built.raw.set_expiration(now + 2 * 24 * 3600 * 1000LL);
+            built.setRawMember(u"expiration"_s, now + 2 * 24 * 3600 * 1000LL);
+        } else if (change == u"raw_data disagrees") {
+            // The bytes are honest, but the node rebuilds from raw_data and verifies the signature
+            // against that: a signature over the honest ID would sign whatever raw_data says.
+            built.setRawMember(u"fee_limit"_s, 1'000'000'000);
+        }
+        if (change != u"raw_data disagrees")
+            built.encode();
+        if (change == u"txID not the hash") {
+            QJsonObject tx = built.transaction();
+            tx.insert(u"txID"_s, QString(64, u'a'));
+            built.setTransaction(tx);
+        } else if (change == u"unknown field in the bytes") {
+            // Field 9 (auths) is one the wallet does not read: appended, it is still valid protobuf.
+            QJsonObject tx = built.transaction();
+            const QByteArray bytes = QByteArray::fromHex(tx.value(u"raw_data_hex"_s).toString().toLatin1()) +
+                                     QByteArray::fromHex("4a00");
+            tx.insert(u"raw_data_hex"_s, QString::fromLatin1(bytes.toHex()));
+            tx.insert(u"txID"_s, QString::fromLatin1(
+                                     QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+            built.setTransaction(tx);
+        }
+        m_sim->setFault(jsonAnswer(built.body(), kTrigger));
+        if (!field.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(u"differs in "_s + QRegularExpression::escape(field)));
+
+        const TronTransferResult result =
+            QCoro::waitFor(TronTransferService::sendUsdt(kSender, kSenderKey, kRecipient, 10.5));
+        if (field.isEmpty()) {
+            QVERIFY2(result.state == TronTransferState::Sent, qPrintable(result.error));
+            QCOMPARE(m_sim->requestCount(kBroadcast), 1);
+            return;
+        }
+        QVERIFY(result.state == TronTransferState::Failed);
+        QCOMPARE(result.error, kWrongTransaction);
+        QCOMPARE(result.txid, QString());
+        QCOMPARE(m_sim->requestCount(kBroadcast), 0);
+    }
+
+    // Once the signed transaction went out, only its ID finds out what became of it: a time-out, a
+    // gateway's 5xx or a closed connection is no verdict, and nothing is built or sent again.
+    void lostBroadcastAnswer_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("no answer in time") << onPath(Fault::hang(), kBroadcast);
+        QTest::newRow("gateway status 502") << onPath(Fault::answer(502, "Bad Gateway"), kBroadcast);
+        QTest::newRow("gateway status 504") << onPath(Fault::answer(504, "Gateway Timeout"), kBroadcast);
+    }
+    void lostBroadcastAnswer() {
+        QFETCH(Fault, fault);
+        fundSender(20'000'000, 50'000'000);
+        m_sim->setFault(fault);
+        ScopedDeadlineScale fast(0.01);
+        const TronTransferResult result =
+            QCoro::waitFor(TronTransferService::sendUsdt(kSender, kSenderKey, kRecipient, 1.0));
+        QVERIFY(result.state == TronTransferState::AnswerLost);
+        QVERIFY(!result.success);
+        QCOMPARE(result.txid.size(), 64);
+        QCOMPARE(m_sim->requestCount(kTrigger), 1);
+        QCOMPARE(m_sim->requestCount(kBroadcast), 1);
+    }
+
     void broadcastWithoutAnswerGoesOutOnce() {
         // The simulator reads the signed transaction and closes the connection without answering.
-        // QtNetwork would send it again on a new connection; it must reach the API only once.
+        // QtNetwork would send it again on a new connection; it must reach the API only once, and
+        // what became of it is a question for its ID, not a failure.
         fundSender(20'000'000, 50'000'000);
         m_sim->setFault(onPath(Fault::drop(), kBroadcast));
 
         const TronTransferResult result =
             QCoro::waitFor(TronTransferService::sendUsdt(kSender, kSenderKey, kRecipient, 1.0));
-        QVERIFY(!result.success);
-        QCOMPARE(result.txid, QString());
-        QCOMPARE(result.error, u"Ошибка: ClientException: Connection closed without an answer; the request "
-                               u"was not sent again"_s);
+        QVERIFY(result.state == TronTransferState::AnswerLost);
+        QCOMPARE(result.txid.size(), 64);
         QCOMPARE(m_sim->requestCount(kTrigger), 1);
         QCOMPARE(m_sim->requestCount(kBroadcast), 1);
         QCOMPARE(m_sim->requests().size(), 2);
