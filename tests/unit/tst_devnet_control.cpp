@@ -3,6 +3,8 @@
 // servers then answer, refusals of malformed calls, the JSON form of the plain types, and the
 // program's --control-port mode.
 
+#include "app/crypto/hex.h"
+#include "app/crypto/secp256k1_signer.h"
 #include "app/services/http_client.h"
 #include "devnet/lib/control_server.h"
 #include "devnet/lib/tron_simulator.h"
@@ -32,6 +34,8 @@ using Query = QList<QPair<QString, QString>>;
 const QString kAlice = DevnetFixture::address(1);
 const QString kBob = DevnetFixture::address(2);
 const QString kTronHolder = u"TXLmZpMb8Nb3HpQ21tDDTPKUmj2BP71QQk"_s;
+const QString kTronHolderKey = u"5eb00bbddcf069084889a8ab9155568165f5c453ccb85e70811aaed6f6da5fc1"_s;
+const QString kTronRecipient = u"TC7TqQdtxUHRQP6g8KAJszUkff8Sba6Ldq"_s;
 
 struct Answer {
     int status = 0;
@@ -123,6 +127,12 @@ private Q_SLOTS:
         QCOMPARE(wire::toJson(*wire::faultFrom(wire::toJson(fault))), wire::toJson(fault));
         QCOMPARE(wire::faultFrom(wire::toJson(fault))->body, fault.body);
         QCOMPARE(wire::faultFrom(wire::toJson(Fault::slow(250)))->delayMs, 250);
+        for (const Fault& lost : {Fault::lost(), Fault::lost(504)}) {
+            const std::optional<Fault> back = wire::faultFrom(wire::toJson(lost));
+            QVERIFY(back && back->kind == Fault::Kind::Lost);
+            QCOMPARE(back->status, lost.status);
+        }
+        QCOMPARE(wire::faultFrom(wire::toJson(Fault::rateLimited(403)))->body, Fault::rateLimited(403).body);
 
         DevnetOptions options;
         options.nodePorts = {1, 2, 65535};
@@ -175,6 +185,10 @@ private Q_SLOTS:
         QTest::newRow("path without slash")
             << u"fault"_s << QByteArray(R"({"kind":"down","path":"balance"})");
         QTest::newRow("body beyond Latin-1") << u"fault"_s << QByteArray(R"({"kind":"status","body":"ё"})");
+        QTest::newRow("lost answer with a client error")
+            << u"fault"_s << QByteArray(R"({"kind":"lost","status":404})");
+        QTest::newRow("status 0 for a canned answer")
+            << u"fault"_s << QByteArray(R"({"kind":"status","status":0})");
         QTest::newRow("two node ports") << u"options"_s << QByteArray(R"({"node_ports":[1,2]})");
         QTest::newRow("port above 65535") << u"options"_s << QByteArray(R"({"tron_port":65536})");
         QTest::newRow("negative faucet") << u"options"_s << QByteArray(R"({"faucet":-1})");
@@ -193,6 +207,36 @@ private Q_SLOTS:
             QVERIFY(!devnet::wire::optionsFrom(value));
         else
             QVERIFY(!devnet::wire::recordFrom(value));
+    }
+
+    void faultSpellings_data() {
+        QTest::addColumn<QString>("spelling");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("status");
+        QTest::newRow("lost, connection closed") << u"lost"_s << true << 0;
+        QTest::newRow("lost behind a gateway") << u"lost:502@/wallet/broadcasttransaction"_s << true << 502;
+        QTest::newRow("java-tron error") << u"error:class cannot be read"_s << true << 200;
+        QTest::newRow("rate limit") << u"rate-limit"_s << true << 429;
+        QTest::newRow("rate limit 503") << u"rate-limit:503"_s << true << 503;
+        QTest::newRow("lost with a client error") << u"lost:404"_s << false << 0;
+        QTest::newRow("rate limit of an odd status") << u"rate-limit:500"_s << false << 0;
+        QTest::newRow("unknown kind") << u"explode"_s << false << 0;
+    }
+    void faultSpellings() {
+        QFETCH(QString, spelling);
+        QFETCH(bool, valid);
+        QFETCH(int, status);
+        const std::optional<Fault> fault = Fault::parse(spelling);
+        QCOMPARE(fault.has_value(), valid);
+        if (!fault)
+            return;
+        QCOMPARE(fault->status, status);
+        if (fault->kind == Fault::Kind::Status) {
+            QCOMPARE(fault->contentType, QByteArray("application/json"));
+            QVERIFY(QJsonDocument::fromJson(fault->body).object().value(u"Error"_s).isString());
+        }
+        QCOMPARE(devnet::wire::toJson(*devnet::wire::faultFrom(devnet::wire::toJson(*fault))),
+                 devnet::wire::toJson(*fault));
     }
 
     void devnetsAreIndependentAndRemoved() {
@@ -383,6 +427,84 @@ private Q_SLOTS:
             qint64(4));
     }
 
+    // Blocks, the block timer, the energy fee and the chain's clock, steered through the control API,
+    // against what the simulator then answers.
+    void tronChainOperations() {
+        Controlled control;
+        const QJsonObject net = control.make();
+        const QString tron = net.value(u"tron"_s).toString();
+        const auto tronCall = [&](const QByteArray& method, const QString& path,
+                                  const QJsonValue& body = {}) {
+            return control.call(method, under(net, u"/tron/"_s + path), body);
+        };
+        QCOMPARE(tronCall("GET", u"block-interval"_s).json[u"ms"_s].toInt(), devnet::tron::blockIntervalMs);
+        QCOMPARE(tronCall("PUT", u"block-interval"_s, QJsonObject{{u"ms"_s, 0}}).status, 200);
+        QCOMPARE(tronCall("GET", u"block-interval"_s).json[u"ms"_s].toInt(), 0);
+        QCOMPARE(tronCall("PUT", u"energy-fee"_s, QJsonObject{{u"sun"_s, 280}}).status, 200);
+        QCOMPARE(tronCall("GET", u"energy-fee"_s).json[u"sun"_s].toInteger(), qint64(280));
+        tronCall("PUT", u"accounts/"_s + kTronHolder,
+                 QJsonObject{{u"trx_sun"_s, 100'000'000}, {u"usdt_units"_s, 9'000'000}});
+
+        const QJsonObject request{
+            {u"owner_address"_s, kTronHolder},
+            {u"contract_address"_s, devnet::tron::usdtContract},
+            {u"function_selector"_s, u"transfer(address,uint256)"_s},
+            {u"parameter"_s,
+             QString(24, u'0') +
+                 QString::fromLatin1(devnet::TronChain::addressPayload(kTronRecipient)->mid(1).toHex()) +
+                 QString::number(4'000'000, 16).rightJustified(64, u'0')},
+            {u"fee_limit"_s, 100'000'000},
+            {u"visible"_s, true}};
+        QJsonObject transaction =
+            tronCall("POST", u"chain/triggersmartcontract"_s, request).json[u"transaction"_s].toObject();
+        const QString txId = transaction.value(u"txID"_s).toString();
+        transaction.insert(
+            u"signature"_s,
+            QJsonArray{QString::fromLatin1(crypto::secp256k1::signRecoverable(
+                                               crypto::hexToBytes(txId), crypto::hexToBytes(kTronHolderKey))
+                                               .toHex())});
+        const Answer broadcast =
+            send(tron, "POST", u"/wallet/broadcasttransaction"_s, jsonBytes(transaction));
+        QCOMPARE(broadcast.json[u"result"_s], QJsonValue(true));
+        QCOMPARE(tronCall("GET", u"pending"_s).json[u"count"_s].toInt(), 1);
+        const QJsonObject byId{{u"value"_s, txId}, {u"visible"_s, true}};
+        QCOMPARE(tronCall("POST", u"chain/gettransactioninfobyid"_s, byId).json, QJsonValue(QJsonObject()));
+        QCOMPARE(tronCall("POST", u"chain/gettransactionbyid"_s, byId).json[u"txID"_s].toString(), txId);
+
+        const qint64 head = tronCall("GET", u"blocks/head"_s).json[u"number"_s].toInteger();
+        const Answer made = tronCall("POST", u"blocks"_s);
+        QCOMPARE(made.json[u"number"_s].toInteger(), head + 1);
+        QCOMPARE(tronCall("GET", u"pending"_s).json[u"count"_s].toInt(), 0);
+        const QJsonValue info = tronCall("POST", u"chain/gettransactioninfobyid"_s, byId).json;
+        QCOMPARE(info[u"receipt"_s][u"result"_s].toString(), u"SUCCESS"_s);
+        QCOMPARE(info[u"blockNumber"_s].toInteger(), head + 1);
+        QCOMPARE(info[u"fee"_s].toInteger(), devnet::tron::usdtTransferToNewHolderEnergy * 280);
+        QCOMPARE(tronCall("GET", u"accounts/"_s + kTronRecipient).json[u"usdt_units"_s].toInteger(),
+                 qint64(4'000'000));
+        QCOMPARE(tronCall("POST", u"blocks"_s, QJsonObject{{u"count"_s, 3}}).json[u"number"_s].toInteger(),
+                 head + 4);
+
+        bool feeListed = false;
+        for (const QJsonValue parameter : tronCall("POST", u"chain/getchainparameters"_s, QJsonObject())
+                                              .json[u"chainParameter"_s]
+                                              .toArray())
+            feeListed |= parameter[u"key"_s] == u"getEnergyFee"_s && parameter[u"value"_s].toInteger() == 280;
+        QVERIFY(feeListed);
+
+        // Time moves on without waiting: a transaction built now is expired once the clock has passed
+        // its expiration.
+        const QJsonObject later =
+            tronCall("POST", u"chain/triggersmartcontract"_s, request).json[u"transaction"_s].toObject();
+        const qint64 now =
+            tronCall("POST", u"clock/advance"_s, QJsonObject{{u"ms"_s, 0}}).json[u"now"_s].toInteger();
+        const qint64 moved =
+            tronCall("POST", u"clock/advance"_s, QJsonObject{{u"ms"_s, devnet::tron::transactionLifetimeMs}})
+                .json[u"now"_s]
+                .toInteger();
+        QVERIFY(moved >= now + devnet::tron::transactionLifetimeMs);
+        QVERIFY(later[u"raw_data"_s][u"expiration"_s].toInteger() <= moved);
+    }
+
     void badCallsAreRefused_data() {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("path"); // "ID" stands for the devnet's id
@@ -405,6 +527,14 @@ private Q_SLOTS:
                                         << QByteArray(R"({"trx_sun":1.5})") << 400;
         QTest::newRow("bad TRON state") << QByteArray("PUT") << u"/devnets/ID/tron/state"_s
                                         << QByteArray(R"({"trx_sun":{"nonsense":1}})") << 400;
+        QTest::newRow("negative block interval")
+            << QByteArray("PUT") << u"/devnets/ID/tron/block-interval"_s << QByteArray(R"({"ms":-1})") << 400;
+        QTest::newRow("energy fee as text")
+            << QByteArray("PUT") << u"/devnets/ID/tron/energy-fee"_s << QByteArray(R"({"sun":"100"})") << 400;
+        QTest::newRow("no blocks") << QByteArray("POST") << u"/devnets/ID/tron/blocks"_s
+                                   << QByteArray(R"({"count":0})") << 400;
+        QTest::newRow("clock backwards")
+            << QByteArray("POST") << u"/devnets/ID/tron/clock/advance"_s << QByteArray(R"({"ms":-5})") << 400;
         QTest::newRow("bad options") << QByteArray("POST") << u"/devnets"_s << QByteArray(R"({"faucet":-1})")
                                      << 400;
     }
@@ -455,6 +585,38 @@ private Q_SLOTS:
         QVERIFY(mixed.waitForFinished(10000));
         QCOMPARE(mixed.exitCode(), 2);
         QVERIFY(mixed.readAllStandardError().contains("--control-port takes no --faucet"));
+    }
+
+    void programTakesTronOptions() {
+        QProcess program;
+        program.start(QStringLiteral(VRNT_BIN_DIR "/vrnt_devnet"),
+                      {u"--ports"_s, u"0,0,0"_s, u"--tron-port"_s, u"0"_s, u"--tron-block-interval"_s, u"0"_s,
+                       u"--tron-fault"_s, u"rate-limit:503@/wallet/getaccount"_s});
+        QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+        QString tron;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                while (program.canReadLine()) {
+                    const QString line = QString::fromUtf8(program.readLine()).trimmed();
+                    if (line.startsWith(u"TRON API listening on "_s))
+                        tron = line.section(u' ', -1);
+                }
+                return !tron.isEmpty();
+            },
+            10000));
+        const Answer limited = send(tron, "POST", u"/wallet/getaccount"_s, accountQuery(kTronHolder));
+        QCOMPARE(limited.status, 503);
+        QVERIFY(limited.json[u"Error"_s].toString().startsWith(u"request rate exceeded"_s));
+        QCOMPARE(send(tron, "POST", u"/wallet/getchainparameters"_s, QByteArrayLiteral("{}")).status, 200);
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+
+        QProcess bad;
+        bad.start(QStringLiteral(VRNT_BIN_DIR "/vrnt_devnet"),
+                  {u"--ports"_s, u"0,0,0"_s, u"--tron-port"_s, u"0"_s, u"--tron-fault"_s, u"lost:404"_s});
+        QVERIFY(bad.waitForFinished(10000));
+        QCOMPARE(bad.exitCode(), 2);
+        QVERIFY(bad.readAllStandardError().contains("bad --tron-fault"));
     }
 };
 
