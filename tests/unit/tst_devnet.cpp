@@ -17,6 +17,7 @@
 using devnet::Fault;
 
 Q_DECLARE_METATYPE(std::optional<devnet::Fault>)
+Q_DECLARE_METATYPE(devnet::Fault)
 
 namespace {
 
@@ -78,6 +79,8 @@ private Q_SLOTS:
     void faultParse();
     void downNodeComesBackOnSamePort();
     void slowNodeStillAnswers();
+    void lostAnswerStillTransfers_data();
+    void lostAnswerStillTransfers();
     void delayedCannedAnswer_data();
     void delayedCannedAnswer();
     void strictServersWantBodyLength_data();
@@ -360,6 +363,29 @@ void TestDevnet::slowNodeStillAnswers() {
     const HttpResult result = call(fx.urls().at(0), "GET", "/version");
     QVERIFY(result.answered());
     QCOMPARE(jsonOf(result)[QStringLiteral("chain")].toString(), QStringLiteral("Varnet"));
+}
+
+void TestDevnet::lostAnswerStillTransfers_data() {
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<int>("status");
+    QTest::newRow("bad gateway") << Fault::lost(502) << 502;
+    QTest::newRow("connection closed") << Fault::lost() << 0;
+}
+
+// The node carries the transfer out and the client never learns it: a gateway answers in its place,
+// or the connection closes.
+void TestDevnet::lostAnswerStillTransfers() {
+    QFETCH(Fault, fault);
+    QFETCH(int, status);
+    DevnetFixture fx;
+    fx.ledger().mint(kAlice, 30.0);
+    fx.node(0).setFault(fault);
+    const HttpResult result = call(fx.urls().at(0), "POST", QStringLiteral("/transfer"),
+                                   {{"from", kAlice}, {"to", kBob}, {"amount", "10"}});
+    QCOMPARE(result.status, status);
+    QVERIFY(!result.text.contains(QStringLiteral("success")));
+    QCOMPARE(fx.ledger().balance(kAlice), 19.0); // the amount and the fee of 1
+    QCOMPARE(fx.ledger().balance(kBob), 10.0);
 }
 
 void TestDevnet::delayedCannedAnswer_data() {
