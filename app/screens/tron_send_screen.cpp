@@ -2,6 +2,8 @@
 
 #include "app/crypto/tron_address.h"
 #include "app/screens/screen_lifetime.h"
+#include "app/screens/tron/transfer_steps.h"
+#include "app/screens/tron/transfer_views.h"
 #include "app/services/amount.h"
 #include "app/services/tron_transfer_service.h"
 #include "app/services/tron_wallet_service.h"
@@ -13,6 +15,7 @@
 #include "app/ui/message_bar.h"
 #include "app/ui/navigator.h"
 #include "app/ui/operation_scope.h"
+#include "app/ui/root_view.h"
 #include "app/ui/text_field.h"
 #include "app/ui/theme.h"
 #include "app/ui/title_bar.h"
@@ -24,6 +27,8 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -33,7 +38,7 @@ QString shortTron(const QString& address) {
 
 } // namespace
 
-TronSendScreen::TronSendScreen(const QString& address, double balance, QWidget* parent)
+TronSendScreen::TronSendScreen(const QString& address, std::optional<double> balance, QWidget* parent)
     : QWidget(parent)
     , m_sender(address)
     , m_balance(balance) {
@@ -53,7 +58,10 @@ TronSendScreen::TronSendScreen(const QString& address, double balance, QWidget* 
     availableLayout->setContentsMargins(18, 14, 18, 14);
     auto* caption = new QLabel(QStringLiteral("Доступно"), available);
     ui::setRole(caption, ui::TextRole::Muted);
-    auto* amount = new QLabel(QString::number(balance, 'f', 2) + QStringLiteral(" USDT"), available);
+    const QString shown = balance ? QString::number(*balance, 'f', 2) : tronTransfer::kUnknownBalance;
+    auto* amount = new QLabel(shown + QStringLiteral(" USDT"), available);
+    amount->setTextFormat(Qt::PlainText);
+    amount->setAccessibleName(amount->text());
     amount->setFont(ui::textFont(22, QFont::Bold));
     ui::setRole(amount, ui::TextRole::Amount);
     availableLayout->addWidget(caption);
@@ -75,6 +83,9 @@ TronSendScreen::TronSendScreen(const QString& address, double balance, QWidget* 
     column->addWidget(note);
     column->addStretch(1);
 
+    m_waiting = tronTransfer::waitingLine(body);
+    column->addWidget(m_waiting);
+
     m_sendButton = new ui::PrimaryButton(QStringLiteral("Отправить"), body);
     connect(m_sendButton, &QPushButton::clicked, this, [this] { ui::detach(send()); });
     column->addWidget(m_sendButton);
@@ -93,7 +104,7 @@ std::optional<QString> TronSendScreen::validateAddress(const QString& trimmed) {
     return std::nullopt;
 }
 
-std::optional<QString> TronSendScreen::validateAmount(const QString& trimmed, double balance) {
+std::optional<QString> TronSendScreen::validateAmount(const QString& trimmed, std::optional<double> balance) {
     if (trimmed.isEmpty())
         return QStringLiteral("Введите сумму");
     const std::optional<double> value = parseAmount(trimmed);
@@ -104,20 +115,28 @@ std::optional<QString> TronSendScreen::validateAmount(const QString& trimmed, do
     // Below half a millionth the transfer would carry 0 units and only burn the fee.
     if (*value < 1.0 && TronTransferService::toUnits(*value) == 0)
         return QStringLiteral("Сумма слишком мала");
-    if (*value > balance)
+    if (balance && *value > *balance)
         return QStringLiteral("Недостаточно USDT");
     return std::nullopt;
 }
 
-void TronSendScreen::render() {
-    m_sendButton->setBusy(m_sending);
+void TronSendScreen::setPhase(Phase phase) {
+    m_phase = phase;
+    render();
 }
 
-QCoro::Task<bool> TronSendScreen::confirm(const QString& recipient, double amount) {
+void TronSendScreen::render() {
+    m_sendButton->setBusy(m_phase != Phase::Idle);
+    m_waiting->setVisible(m_phase == Phase::Waiting);
+}
+
+QCoro::Task<bool> TronSendScreen::confirm(const QString& recipient, double amount,
+                                          const tronTransfer::FeeCheck& fee) {
     auto* dialog = new ui::Dialog(this, QStringLiteral("Подтвердите перевод"));
     dialog->body()->addWidget(ui::confirmRow(QStringLiteral("Кому"), shortTron(recipient), false));
     dialog->body()->addWidget(
         ui::confirmRow(QStringLiteral("Сумма"), amountText(amount) + QStringLiteral(" USDT"), true));
+    tronTransfer::addFeeRows(dialog->body(), fee);
     auto* warning = new QLabel(
         QStringLiteral("Транзакция будет отправлена в реальную сеть TRON и её невозможно отменить."));
     warning->setWordWrap(true);
@@ -146,12 +165,20 @@ QCoro::Task<void> TronSendScreen::send() {
     const double amount = *parseAmount(amountInput);
 
     QPointer<TronSendScreen> self = this;
-    const bool confirmed = co_await confirm(recipient, amount);
+    setPhase(Phase::CheckingFee);
+    const tronTransfer::FeeCheck fee = co_await tronTransfer::checkFee(m_sender, recipient, amount);
+    if (!screenIsShown(self))
+        co_return;
+    setPhase(Phase::Idle);
+    if (fee.refusal) {
+        ui::showError(this, *fee.refusal);
+        co_return;
+    }
+    const bool confirmed = co_await confirm(recipient, amount, fee);
     if (!screenIsShown(self) || !confirmed)
         co_return;
 
-    m_sending = true;
-    render();
+    setPhase(Phase::Sending);
     std::optional<QString> key;
     try {
         key = co_await TronWalletService::getPrivateKey();
@@ -161,24 +188,33 @@ QCoro::Task<void> TronSendScreen::send() {
     if (!screenIsShown(self))
         co_return;
     if (!key || key->isEmpty()) {
-        m_sending = false;
-        render();
+        setPhase(Phase::Idle);
         ui::showError(this, QStringLiteral("Приватный ключ не найден"));
         co_return;
     }
 
-    const TronTransferResult result =
-        co_await TronTransferService::sendUsdt(m_sender, *key, recipient, amount);
-    key->fill(QLatin1Char('0'));
-    if (!screenIsShown(self))
+    // Left before the chain decided, the user still hears how it ended, on the window.
+    const QPointer<ui::RootView> root = ui::RootView::of(this);
+    // Locals, not temporaries: g++ 12 destroys a temporary of a co_await's full expression twice.
+    std::function<void()> waiting = [self] {
+        if (screenIsShown(self))
+            self->setPhase(Phase::Waiting);
+    };
+    QString secret = std::exchange(*key, QString());
+    const tronTransfer::Outcome outcome = co_await tronTransfer::sendAndFollow(
+        m_sender, std::move(secret), recipient, amount, std::move(waiting));
+    const QString sentText =
+        QStringLiteral("✅ Отправлено! TxID: ") + outcome.txid.left(12) + QStringLiteral("...");
+    if (!screenIsShown(self)) {
+        if (root)
+            tronTransfer::announce(root, outcome, sentText);
         co_return;
-    m_sending = false;
-    render();
-    if (result.success) {
-        ui::showSuccess(this, QStringLiteral("✅ Отправлено! TxID: ") + result.txid.left(12) +
-                                  QStringLiteral("..."));
-        ui::Navigator::of(this)->pop(true);
-    } else {
-        ui::showError(this, QStringLiteral("❌ Ошибка: ") + result.error);
     }
+    setPhase(Phase::Idle);
+    if (outcome.end == tronTransfer::End::FailedOnChain)
+        Q_EMIT balancesChanged();
+    tronTransfer::announce(this, outcome, sentText);
+    // Confirmed or still open, the transfer is out of the user's hands: no second one from here.
+    if (outcome.end == tronTransfer::End::Confirmed || outcome.end == tronTransfer::End::Open)
+        ui::Navigator::of(this)->pop(true);
 }

@@ -2,6 +2,7 @@
 
 #include "app/screens/screen_lifetime.h"
 #include "app/screens/tron/seed_phrase_view.h"
+#include "app/screens/tron/transfer_views.h"
 #include "app/screens/tron_send_screen.h"
 #include "app/services/tron_api_service.h"
 #include "app/services/tron_wallet_service.h"
@@ -187,9 +188,13 @@ void TronWalletScreen::render() {
         m_body->setCurrentWidget(m_loadingView);
     else
         m_body->setCurrentWidget(m_walletView);
-    m_usdtLabel->setText(QString::number(m_usdt, 'f', 2));
+    const auto shown = [](const std::optional<double>& balance) {
+        return balance ? QString::number(*balance, 'f', 2) : tronTransfer::kUnknownBalance;
+    };
+    m_usdtLabel->setText(shown(m_usdt));
     m_usdtLabel->setAccessibleName(m_usdtLabel->text());
-    m_trxLabel->setText(QStringLiteral("TRX (газ): ") + QString::number(m_trx, 'f', 2));
+    m_trxLabel->setText(QStringLiteral("TRX (газ): ") + shown(m_trx));
+    m_trxLabel->setAccessibleName(m_trxLabel->text());
     const QString address = m_address.value_or(QString());
     m_addressLabel->setText(address);
     if (m_qr->text() != address)
@@ -228,16 +233,24 @@ QCoro::Task<void> TronWalletScreen::loadBalances() {
     const QString address = *m_address;
     m_loading = true;
     render();
-    const double usdt = co_await TronApiService::getUsdtBalance(address);
+    const tronAnswers::Balance usdt = co_await TronApiService::getUsdtBalance(address);
     if (!screenIsShown(self))
         co_return;
-    const double trx = co_await TronApiService::getTrxBalance(address);
+    const tronAnswers::Balance trx = co_await TronApiService::getTrxBalance(address);
     if (!screenIsShown(self))
         co_return;
-    m_usdt = usdt;
-    m_trx = trx;
+    // A balance that could not be read is unknown, never 0: a 0 would invite a wrong decision.
+    m_usdt = usdt.value;
+    m_trx = trx.value;
     m_loading = false;
     render();
+    QStringList reasons;
+    if (!usdt.value)
+        reasons.append(usdt.error);
+    if (!trx.value)
+        reasons.append(trx.error);
+    if (!reasons.isEmpty())
+        ui::showError(this, tronTransfer::unreadBalanceMessage(reasons));
 }
 
 QCoro::Task<void> TronWalletScreen::createWallet() {
@@ -305,9 +318,12 @@ QCoro::Task<void> TronWalletScreen::showSeedPhraseDialog(const QString& phrase) 
 
 QCoro::Task<void> TronWalletScreen::openSend() {
     QPointer<TronWalletScreen> self = this;
-    const QVariant sent =
-        co_await ui::Navigator::of(this)->push(new TronSendScreen(m_address.value_or(QString()), m_usdt));
-    if (screenIsShown(self) && sent.isValid() && sent.toBool())
+    auto* send = new TronSendScreen(m_address.value_or(QString()), m_usdt);
+    // A transfer that failed on chain still burnt TRX, though the screen answers nothing on its way back.
+    m_balancesStale = false;
+    connect(send, &TronSendScreen::balancesChanged, this, [this] { m_balancesStale = true; });
+    const QVariant sent = co_await ui::Navigator::of(this)->push(send);
+    if (screenIsShown(self) && ((sent.isValid() && sent.toBool()) || m_balancesStale))
         co_await loadBalances();
 }
 

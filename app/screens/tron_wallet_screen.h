@@ -25,8 +25,9 @@ public:
     bool hasWallet() const { return m_hasWallet; }
     bool isLoading() const { return m_loading; }
     QString address() const { return m_address.value_or(QString()); }
-    double usdtBalance() const { return m_usdt; }
-    double trxBalance() const { return m_trx; }
+    // Absent when the last load could not read them.
+    std::optional<double> usdtBalance() const { return m_usdt; }
+    std::optional<double> trxBalance() const { return m_trx; }
     // The wallet view's scroll area (the "Получить" button scrolls it to its end).
     ui::RefreshScrollArea* scrollArea() const { return m_scroll; }
 
@@ -45,8 +46,9 @@ private:
     bool m_loading = true;
     bool m_hasWallet = false;
     std::optional<QString> m_address;
-    double m_usdt = 0;
-    double m_trx = 0;
+    std::optional<double> m_usdt = 0.0;
+    std::optional<double> m_trx = 0.0;
+    bool m_balancesStale = false; // the send screen saw a transfer burn its fee
 
     QToolButton* m_refresh = nullptr;
     QStackedWidget* m_body = nullptr;

@@ -2,7 +2,10 @@
 #include "app/platform/settings_store.h"
 #include "app/screens/tron_send_screen.h"
 #include "app/screens/tron_wallet_screen.h"
+#include "app/services/tron_transfer_service.h"
 #include "app/services/tron_wallet_service.h"
+#include "app/ui/buttons.h"
+#include "app/ui/theme.h"
 #include "tests/common/devnet_fixture.h"
 #include "tests/common/screen_test.h"
 #include "tests/common/test_env.h"
@@ -25,13 +28,37 @@ void snapshot(const gui::TestWindow& window, const QString& name) {
 }
 // A valid address of the simulator's chain that no test owns.
 const QString kRecipient = QStringLiteral("TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t");
+// Another one, which the tests give USDT before paying it: a transfer to a holder costs less energy.
+const QString kHolder = QStringLiteral("TC7TqQdtxUHRQP6g8KAJszUkff8Sba6Ldq");
+const QString kWaiting = QStringLiteral("Ожидаем подтверждения сети…");
+const QString kSentPrefix = QStringLiteral("✅ Отправлено! TxID: ");
+const QString kUnconfirmed = QStringLiteral("Транзакция отправлена, но ещё не подтверждена. TxID: ");
+const QString kNotFound = QStringLiteral("Ответ сети не получен, и транзакция в сети не найдена");
+const QString kBroadcast = QStringLiteral("/wallet/broadcasttransaction");
 
 } // namespace
 
 class TestTronScreens : public gui::ScreenTest {
     Q_OBJECT
 
-    devnet::TronChain& chain() { return m_devnet->net().tron()->chain(); }
+    devnet::TronSimulator& simulator() { return *m_devnet->net().tron(); }
+    devnet::TronChain& chain() { return simulator().chain(); }
+
+    // The screen says it waits for the network (the transfer is in the pool), and nothing has
+    // claimed success yet: the screen is still there and the message bar holds no success.
+    static bool waitsForTheNetwork(const gui::TestWindow& window, QWidget* screen) {
+        return QTest::qWaitFor([screen] { return gui::hasText(screen, kWaiting); }, 10000) &&
+               window.current() == screen && !window.messageText().startsWith(QStringLiteral("✅"));
+    }
+
+    // Types a transfer and asks for it, leaving the summary open.
+    static void askForTransfer(QWidget* screen, const QString& recipient, const QString& amount) {
+        QVERIFY(gui::typeInto(screen, QStringLiteral("TRON-адрес получателя"), recipient));
+        QVERIFY(gui::typeInto(screen, QStringLiteral("Сумма USDT"), amount));
+        QVERIFY(gui::clickButton(screen, QStringLiteral("Отправить")));
+        QVERIFY2(QTest::qWaitFor([screen] { return gui::openDialog(screen) != nullptr; }, 10000),
+                 "no summary opened");
+    }
 
     // Stores a TRON wallet made from a fresh phrase, the way the wallet screen does.
     TronWalletRecord storeWallet(double usdt, double trx) {
@@ -43,9 +70,23 @@ class TestTronScreens : public gui::ScreenTest {
     }
 
 private Q_SLOTS:
-    void init() { setUp(); }
+    void initTestCase() {
+        // Pictures for looking are taken with the program's look; the checks do not depend on it.
+        if (!qEnvironmentVariableIsEmpty("VRNT_SCREENSHOT_DIR"))
+            ui::Theme::apply(*qApp);
+    }
 
-    void cleanup() { tearDown(); }
+    void init() {
+        setUp();
+        simulator().setBlockIntervalMs(0); // blocks only when a test makes one
+        TronTransferService::setReceiptTiming(/*pollMs=*/20, /*waitMs=*/60000);
+    }
+
+    void cleanup() {
+        TronTransferService::setReceiptTiming(TronTransferService::receiptPollMs,
+                                              TronTransferService::receiptWaitMs);
+        tearDown();
+    }
 
     void creatingAWalletShowsThePhraseOnceAndThenTheWalletView() {
         gui::TestWindow window([] { return new TronWalletScreen; });
@@ -208,6 +249,7 @@ private Q_SLOTS:
         GUI_TYPE(send, QStringLiteral("Сумма USDT"), QStringLiteral("0,5"));
 
         GUI_CLICK(send, QStringLiteral("Отправить"));
+        QTRY_VERIFY(gui::openDialog(send));
         QVERIFY(gui::hasText(send, QStringLiteral("0.5 USDT")));
         QVERIFY(gui::hasText(send, QStringLiteral("TR7NHq...gjLj6t")));
         snapshot(window, QStringLiteral("tron_send_confirm"));
@@ -216,11 +258,19 @@ private Q_SLOTS:
         QCOMPARE(chain().usdtUnits(kRecipient), 0);
 
         GUI_CLICK(send, QStringLiteral("Отправить"));
+        QTRY_VERIFY(gui::openDialog(send));
         GUI_ANSWER(send, QStringLiteral("Отправить"));
+        QVERIFY2(waitsForTheNetwork(window, send), qPrintable(window.messageText()));
+        snapshot(window, QStringLiteral("tron_send_waiting"));
+        QVERIFY2(!gui::findButton(send, QStringLiteral("Отправить"))->isEnabled(),
+                 "no second send while the chain decides");
+        QCOMPARE(chain().pendingCount(), 1);
+        QCOMPARE(chain().usdtUnits(kRecipient), 0);
+
+        chain().produceBlock();
         QTRY_COMPARE(window.current(), static_cast<QWidget*>(wallet));
-        QVERIFY2(window.messageText().startsWith(QStringLiteral("✅ Отправлено! TxID: ")),
-                 qPrintable(window.messageText()));
-        QCOMPARE(window.messageText().size(), QStringLiteral("✅ Отправлено! TxID: ").size() + 12 + 3);
+        QVERIFY2(window.messageText().startsWith(kSentPrefix), qPrintable(window.messageText()));
+        QCOMPARE(window.messageText().size(), kSentPrefix.size() + 12 + 3);
         QCOMPARE(chain().usdtUnits(kRecipient), kUnitsPerUsdt / 2);
         QCOMPARE(chain().usdtUnits(record.address), kUnitsPerUsdt / 2);
         QTRY_VERIFY(!wallet->isLoading() && gui::hasText(wallet, QStringLiteral("0.50")));
@@ -236,7 +286,7 @@ private Q_SLOTS:
         GUI_TYPE(screen, QStringLiteral("TRON-адрес получателя"), kRecipient);
         GUI_TYPE(screen, QStringLiteral("Сумма USDT"), QStringLiteral("1,5"));
         GUI_CLICK(screen, QStringLiteral("Отправить"));
-        QVERIFY(gui::openDialog(screen));
+        QTRY_VERIFY(gui::openDialog(screen));
         const QString leaked = gui::pokeUnderDialog(screen);
         QVERIFY2(leaked.isEmpty(), qPrintable(leaked));
 
@@ -251,6 +301,8 @@ private Q_SLOTS:
             }
         }
         GUI_ANSWER(screen, QStringLiteral("Отправить"));
+        QVERIFY2(waitsForTheNetwork(window, screen), qPrintable(window.messageText()));
+        chain().produceBlock();
         QTRY_VERIFY_WITH_TIMEOUT(window.messageText().startsWith(QStringLiteral("✅ Отправлено!")), 10000);
         QCOMPARE(chain().usdtUnits(kRecipient), 3 * kUnitsPerUsdt / 2);
         QCOMPARE(chain().usdtUnits(other), 0);
@@ -277,6 +329,7 @@ private Q_SLOTS:
         GUI_TYPE(screen, QStringLiteral("TRON-адрес получателя"), recipient);
         GUI_TYPE(screen, QStringLiteral("Сумма USDT"), QStringLiteral("1"));
         GUI_CLICK(screen, QStringLiteral("Отправить"));
+        QTRY_VERIFY(gui::openDialog(screen));
         GUI_ANSWER(screen, QStringLiteral("Отправить"));
         QTRY_VERIFY2(window.messageText().startsWith(message),
                      qPrintable(window.messageText() + " | " + message));
@@ -284,6 +337,293 @@ private Q_SLOTS:
         QCOMPARE(gui::findField(screen, QStringLiteral("TRON-адрес получателя"))->text(), recipient);
         QCOMPARE(gui::findField(screen, QStringLiteral("Сумма USDT"))->text(), QStringLiteral("1"));
         QVERIFY(gui::findButton(screen, QStringLiteral("Отправить"))->isEnabled());
+    }
+    // The summary tells the network fee before anything is signed: energy priced at the chain's
+    // getEnergyFee, rounded up; without an estimate the row says so and why, and the user decides.
+    void summaryShowsTheNetworkFee_data() {
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<qint64>("recipientUnits");
+        QTest::addColumn<qint64>("energyFeeSun");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("to a holder") << kHolder << qint64(1) << qint64(100) << ""
+                                     << "≈ 6.43 TRX"
+                                     << "";
+        QTest::newRow("to a new holder") << kRecipient << qint64(0) << qint64(100) << ""
+                                         << "≈ 13.03 TRX"
+                                         << "";
+        QTest::newRow("26.9997 TRX rounds up") << kHolder << qint64(1) << qint64(420) << ""
+                                               << "≈ 27.00 TRX"
+                                               << "";
+        QTest::newRow("no energy price")
+            << kHolder << qint64(1) << qint64(100) << "status:500@/wallet/getchainparameters"
+            << "не удалось оценить"
+            << "сервер TRON не сообщил цену энергии";
+        QTest::newRow("estimate refused")
+            << kHolder << qint64(1) << qint64(100) << "error:boom@/wallet/triggerconstantcontract"
+            << "не удалось оценить"
+            << "сервер TRON не оценил расход энергии";
+    }
+
+    void summaryShowsTheNetworkFee() {
+        QFETCH(QString, recipient);
+        QFETCH(qint64, recipientUnits);
+        QFETCH(qint64, energyFeeSun);
+        QFETCH(QString, fault);
+        QFETCH(QString, row);
+        QFETCH(QString, reason);
+        const TronWalletRecord record = storeWallet(5, 50);
+        chain().setUsdtUnits(recipient, recipientUnits);
+        chain().setEnergyFeeSun(energyFeeSun);
+        if (!fault.isEmpty())
+            simulator().setFault(devnet::Fault::parse(fault).value());
+        gui::TestWindow window([&record] { return new TronSendScreen(record.address, 5); });
+        QWidget* screen = window.current();
+        askForTransfer(screen, recipient, QStringLiteral("1"));
+        ui::Dialog* dialog = gui::openDialog(screen);
+        QVERIFY(dialog);
+        QVERIFY(gui::hasText(dialog, QStringLiteral("Комиссия сети")));
+        QVERIFY2(gui::hasText(dialog, row), qPrintable(QStringLiteral("no fee row ") + row));
+        if (!reason.isEmpty())
+            QVERIFY2(gui::hasText(dialog, reason), qPrintable(QStringLiteral("no reason ") + reason));
+        QCOMPARE(gui::findLabel(dialog, row)->accessibleDescription(), QStringLiteral("Комиссия сети"));
+        GUI_VERIFY_ACCESSIBLE(dialog->panel());
+        snapshot(window, QStringLiteral("tron_send_fee_") + QString::fromLatin1(QTest::currentDataTag()));
+        GUI_ANSWER(screen, QStringLiteral("Отмена"));
+        QVERIFY(chain().transfers().isEmpty());
+        QCOMPARE(chain().pendingCount(), 0);
+    }
+
+    // TRX that was read and does not cover the estimate stops the transfer before the summary; TRX
+    // that could not be read stops nothing.
+    void tooLittleTrxForTheFeeStopsBeforeTheSummary_data() {
+        QTest::addColumn<qint64>("trxSun");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a sun short") << qint64(6'428'499) << "" << true;
+        QTest::newRow("exactly the fee") << qint64(6'428'500) << "" << false;
+        QTest::newRow("TRX not read") << qint64(0) << "rate-limit:429@/wallet/getaccount" << false;
+    }
+
+    void tooLittleTrxForTheFeeStopsBeforeTheSummary() {
+        QFETCH(qint64, trxSun);
+        QFETCH(QString, fault);
+        QFETCH(bool, refused);
+        const TronWalletRecord record = storeWallet(5, 0);
+        chain().setTrxSun(record.address, trxSun);
+        chain().setUsdtUnits(kHolder, 1);
+        if (!fault.isEmpty())
+            simulator().setFault(devnet::Fault::parse(fault).value());
+        gui::TestWindow window([&record] { return new TronSendScreen(record.address, 5); });
+        QWidget* screen = window.current();
+        GUI_TYPE(screen, QStringLiteral("TRON-адрес получателя"), kHolder);
+        GUI_TYPE(screen, QStringLiteral("Сумма USDT"), QStringLiteral("1"));
+        GUI_CLICK(screen, QStringLiteral("Отправить"));
+        if (refused) {
+            QTRY_COMPARE(window.messageText(),
+                         QStringLiteral("Недостаточно TRX для оплаты комиссии (нужно ≈ 6.43 TRX)"));
+            QCOMPARE(window.messageColor(), ui::colors::errorBar);
+            QVERIFY(!gui::openDialog(screen));
+            QVERIFY(gui::findButton(screen, QStringLiteral("Отправить"))->isEnabled());
+            QCOMPARE(gui::findField(screen, QStringLiteral("Сумма USDT"))->text(), QStringLiteral("1"));
+        } else {
+            QTRY_VERIFY(gui::openDialog(screen));
+            QVERIFY(window.messageText().isEmpty());
+            GUI_ANSWER(screen, QStringLiteral("Отмена"));
+        }
+        QCOMPARE(chain().pendingCount(), 0);
+    }
+
+    // After the network took the transfer (or may have), the screen waits for the chain: success
+    // only with a SUCCESS receipt; without one the outcome stays open, said once, with nothing to
+    // retry. Either way the send screen closes and the wallet reads its balances again.
+    void transferOutcomes_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("makeBlock");
+        QTest::addColumn<int>("receiptWaitMs");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<bool>("moved");
+        const QColor success = ui::colors::successBar;
+        const QColor neutral = ui::colors::neutralBar;
+        QTest::newRow("confirmed") << "" << true << 60000 << kSentPrefix << success << true;
+        QTest::newRow("answer lost, carried out")
+            << "lost@" + kBroadcast << true << 60000 << kSentPrefix << success << true;
+        QTest::newRow("gateway answered in its place")
+            << "lost:502@" + kBroadcast << true << 60000 << kSentPrefix << success << true;
+        QTest::newRow("answer lost, never carried out")
+            << "drop@" + kBroadcast << false << 300 << kNotFound << neutral << false;
+        QTest::newRow("no receipt in time") << "" << false << 300 << kUnconfirmed << neutral << false;
+    }
+
+    void transferOutcomes() {
+        QFETCH(QString, fault);
+        QFETCH(bool, makeBlock);
+        QFETCH(int, receiptWaitMs);
+        QFETCH(QString, message);
+        QFETCH(QColor, color);
+        QFETCH(bool, moved);
+        const TronWalletRecord record = storeWallet(5, 50);
+        chain().setUsdtUnits(kHolder, 1);
+        TronTransferService::setReceiptTiming(/*pollMs=*/20, receiptWaitMs);
+        gui::TestWindow window([] { return new TronWalletScreen; });
+        auto* wallet = gui::currentScreen<TronWalletScreen>(window);
+        QTRY_VERIFY(wallet->hasWallet() && !wallet->isLoading());
+        GUI_CLICK(wallet, QStringLiteral("Отправить"));
+        QWidget* send = window.current();
+        askForTransfer(send, kHolder, QStringLiteral("2"));
+        if (!fault.isEmpty())
+            simulator().setFault(devnet::Fault::parse(fault).value());
+        GUI_ANSWER(send, QStringLiteral("Отправить"));
+        if (makeBlock) {
+            // Until the block the receipt cannot exist: the screen waits and claims nothing.
+            QVERIFY2(waitsForTheNetwork(window, send), qPrintable(window.messageText()));
+            chain().produceBlock();
+        }
+
+        QTRY_COMPARE_WITH_TIMEOUT(window.current(), static_cast<QWidget*>(wallet), 10000);
+        QVERIFY2(window.messageText().startsWith(message), qPrintable(window.messageText()));
+        QCOMPARE(window.messageColor(), color);
+        if (color == ui::colors::neutralBar) {
+            QVERIFY2(window.messageText().contains(QStringLiteral("TxID: ")),
+                     "the open outcome names its txid");
+            QCOMPARE(window.root()->messageBar()->duration(), 10000);
+        }
+        QCOMPARE(chain().usdtUnits(kHolder), moved ? 2 * kUnitsPerUsdt + 1 : 1);
+        QTRY_VERIFY(!wallet->isLoading());
+        QCOMPARE(wallet->usdtBalance().value_or(-1), moved ? 3.0 : 5.0);
+    }
+
+    // A transfer the chain executed and failed: the reason and the TRX burnt, on the error colour;
+    // the screen and its fields stay, and the wallet reads its balances again once it is back.
+    void failuresOnChain_data() {
+        QTest::addColumn<qint64>("trxSunMeanwhile"); // -1: unchanged
+        QTest::addColumn<qint64>("usdtUnitsMeanwhile");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("out of energy")
+            << qint64(1'000'000) << qint64(-1) << "не хватило TRX на комиссию сети (энергию)";
+        QTest::newRow("reverted") << qint64(-1) << kUnitsPerUsdt
+                                  << "контракт USDT отклонил перевод (например, недостаточно USDT)";
+    }
+
+    void failuresOnChain() {
+        QFETCH(qint64, trxSunMeanwhile);
+        QFETCH(qint64, usdtUnitsMeanwhile);
+        QFETCH(QString, reason);
+        const TronWalletRecord record = storeWallet(5, 50);
+        chain().setUsdtUnits(kHolder, 1);
+        gui::TestWindow window([] { return new TronWalletScreen; });
+        auto* wallet = gui::currentScreen<TronWalletScreen>(window);
+        QTRY_VERIFY(wallet->hasWallet() && !wallet->isLoading());
+        GUI_CLICK(wallet, QStringLiteral("Отправить"));
+        QWidget* send = window.current();
+        askForTransfer(send, kHolder, QStringLiteral("2"));
+        // The wallet changes between the summary and the block, as it can on a real chain.
+        if (trxSunMeanwhile >= 0)
+            chain().setTrxSun(record.address, trxSunMeanwhile);
+        if (usdtUnitsMeanwhile >= 0)
+            chain().setUsdtUnits(record.address, usdtUnitsMeanwhile);
+        GUI_ANSWER(send, QStringLiteral("Отправить"));
+        QVERIFY2(waitsForTheNetwork(window, send), qPrintable(window.messageText()));
+        chain().produceBlock();
+
+        const QString expected =
+            QStringLiteral("❌ Ошибка: ") + reason + QStringLiteral(". Перевод не выполнен, сожжено ");
+        QTRY_VERIFY2(window.messageText().startsWith(expected), qPrintable(window.messageText()));
+        QVERIFY2(window.messageText().endsWith(QStringLiteral(" TRX")), qPrintable(window.messageText()));
+        QCOMPARE(window.messageColor(), ui::colors::errorBar);
+        QCOMPARE(window.current(), send);
+        QVERIFY(!gui::hasText(send, kWaiting));
+        QVERIFY(gui::findButton(send, QStringLiteral("Отправить"))->isEnabled());
+        QCOMPARE(gui::findField(send, QStringLiteral("Сумма USDT"))->text(), QStringLiteral("2"));
+        QCOMPARE(chain().usdtUnits(kHolder), 1);
+        snapshot(window, QStringLiteral("tron_send_failed_on_chain"));
+
+        const qint64 trxLeft = chain().trxSun(record.address);
+        QVERIFY2(trxLeft < (trxSunMeanwhile >= 0 ? trxSunMeanwhile : 50'000'000), "the fee was burnt");
+        GUI_CLICK(send, QStringLiteral("Назад"));
+        QTRY_COMPARE(window.current(), static_cast<QWidget*>(wallet));
+        const QString trxShown =
+            QStringLiteral("TRX (газ): ") + QString::number(double(trxLeft) / 1e6, 'f', 2);
+        QTRY_VERIFY2(!wallet->isLoading() && gui::hasText(wallet, trxShown), qPrintable(trxShown));
+    }
+
+    // A balance that could not be read is no balance: "—" in its place and the reason on the bar,
+    // once for the load.
+    void unreadBalancesShowADash_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("usdt");
+        QTest::addColumn<QString>("trx");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("rate limited")
+            << "rate-limit:429"
+            << "—"
+            << "TRX (газ): —"
+            << "Не удалось прочитать баланс: сервер TRON ограничил число запросов (код 429)";
+        QTest::newRow("USDT refused by the node")
+            << "error:<b>boom</b>@/wallet/triggerconstantcontract"
+            << "—"
+            << "TRX (газ): 50.00"
+            << "Не удалось прочитать баланс: сервер TRON ответил ошибкой: class "
+               "java.lang.IllegalArgumentException : <b>boom</b>";
+        QTest::newRow("TRX unreadable")
+            << "garbage@/wallet/getaccount"
+            << "25.00"
+            << "TRX (газ): —"
+            << "Не удалось прочитать баланс: сервер TRON прислал непонятный ответ";
+    }
+
+    void unreadBalancesShowADash() {
+        QFETCH(QString, fault);
+        QFETCH(QString, usdt);
+        QFETCH(QString, trx);
+        QFETCH(QString, message);
+        storeWallet(25, 50);
+        simulator().setFault(devnet::Fault::parse(fault).value());
+        gui::TestWindow window([] { return new TronWalletScreen; });
+        auto* wallet = gui::currentScreen<TronWalletScreen>(window);
+        QTRY_VERIFY(wallet->hasWallet() && !wallet->isLoading());
+        QVERIFY2(gui::hasText(wallet, usdt), qPrintable(usdt));
+        QVERIFY2(gui::hasText(wallet, trx), qPrintable(trx));
+        QCOMPARE(window.messageText(), message);
+        QCOMPARE(window.messageColor(), ui::colors::errorBar);
+        const auto barLabels = window.root()->messageBar()->findChildren<QLabel*>();
+        QVERIFY(!barLabels.isEmpty());
+        QCOMPARE(barLabels.first()->textFormat(), Qt::PlainText);
+        GUI_VERIFY_ACCESSIBLE(wallet);
+        snapshot(window,
+                 QStringLiteral("tron_wallet_unread_") + QString::fromLatin1(QTest::currentDataTag()));
+
+        if (usdt == QStringLiteral("—")) {
+            GUI_CLICK(wallet, QStringLiteral("Отправить"));
+            QWidget* send = window.current();
+            QVERIFY(gui::hasText(send, QStringLiteral("— USDT")));
+            snapshot(window, QStringLiteral("tron_send_unknown_balance"));
+            GUI_CLICK(send, QStringLiteral("Назад"));
+            QTRY_COMPARE(window.current(), static_cast<QWidget*>(wallet));
+        }
+
+        simulator().setFault(devnet::Fault::none());
+        GUI_CLICK(wallet, QStringLiteral("Обновить"));
+        QTRY_VERIFY(!wallet->isLoading() && gui::hasText(wallet, QStringLiteral("25.00")));
+        QVERIFY(gui::hasText(wallet, QStringLiteral("TRX (газ): 50.00")));
+    }
+
+    // Without a known balance nothing is refused as "Недостаточно USDT": the chain refuses what the
+    // wallet does not hold.
+    void anUnknownBalanceRefusesNoAmount() {
+        const TronWalletRecord record = storeWallet(5, 50);
+        gui::TestWindow window([&record] { return new TronSendScreen(record.address, std::nullopt); });
+        QWidget* screen = window.current();
+        QVERIFY(gui::hasText(screen, QStringLiteral("— USDT")));
+        GUI_TYPE(screen, QStringLiteral("TRON-адрес получателя"), kRecipient);
+        GUI_TYPE(screen, QStringLiteral("Сумма USDT"), QStringLiteral("1000"));
+        GUI_CLICK(screen, QStringLiteral("Отправить"));
+        QVERIFY(!gui::hasText(screen, QStringLiteral("Недостаточно USDT")));
+        QTRY_VERIFY(gui::openDialog(screen));
+        QVERIFY(gui::hasText(gui::openDialog(screen), QStringLiteral("1000.0 USDT")));
+        GUI_ANSWER(screen, QStringLiteral("Отмена"));
     }
 };
 
