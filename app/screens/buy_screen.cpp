@@ -3,6 +3,8 @@
 #include "app/platform/config.h"
 #include "app/screens/buy/exchange_parts.h"
 #include "app/screens/screen_lifetime.h"
+#include "app/screens/tron/transfer_steps.h"
+#include "app/screens/tron/transfer_views.h"
 #include "app/services/amount.h"
 #include "app/services/tron_api_service.h"
 #include "app/services/tron_transfer_service.h"
@@ -16,6 +18,7 @@
 #include "app/ui/message_bar.h"
 #include "app/ui/operation_scope.h"
 #include "app/ui/qr_view.h"
+#include "app/ui/root_view.h"
 #include "app/ui/text_field.h"
 #include "app/ui/theme.h"
 #include "app/ui/title_bar.h"
@@ -32,6 +35,8 @@
 
 #include <cmath>
 #include <exception>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -148,6 +153,7 @@ QWidget* BuyScreen::buildAutomaticCard() {
     heading->addWidget(title, 1);
     m_balanceLabel = textLabel(QString(), card, 14, ui::TextRole::Body, QFont::DemiBold);
     m_balanceLabel->setWordWrap(false);
+    m_balanceLabel->setTextFormat(Qt::PlainText);
     heading->addWidget(m_balanceLabel);
     column->addLayout(heading);
     column->addWidget(textLabel(QStringLiteral("Списание с вашего TRON-кошелька в этом приложении"), card, 13,
@@ -163,6 +169,8 @@ QWidget* BuyScreen::buildAutomaticCard() {
     m_buyButton = new ui::PrimaryButton(QStringLiteral("Купить VRNT"), card);
     connect(m_buyButton, &QPushButton::clicked, this, [this] { ui::detach(buyVrnt()); });
     column->addWidget(m_buyButton);
+    m_waiting = tronTransfer::waitingLine(card);
+    column->addWidget(m_waiting);
     return card;
 }
 
@@ -277,8 +285,12 @@ QWidget* BuyScreen::buildDepositView() {
 void BuyScreen::render() {
     m_automaticCard->setVisible(!m_loading && m_hasWallet);
     m_informationCard->setVisible(!m_loading && !m_hasWallet);
-    m_balanceLabel->setText(QString::number(m_usdtBalance, 'f', 2) + QStringLiteral(" USDT"));
-    m_buyButton->setBusy(m_buying);
+    m_balanceLabel->setText(
+        (m_usdtBalance ? QString::number(*m_usdtBalance, 'f', 2) : tronTransfer::kUnknownBalance) +
+        QStringLiteral(" USDT"));
+    m_balanceLabel->setAccessibleName(m_balanceLabel->text());
+    m_buyButton->setBusy(m_phase != Phase::Idle);
+    m_waiting->setVisible(m_phase == Phase::Waiting);
 
     const QString unit = m_usdtToVrnt ? QStringLiteral("USDT") : QStringLiteral("VRNT");
     m_converterHeading->setText(m_usdtToVrnt ? QStringLiteral("USDT → VRNT") : QStringLiteral("VRNT → USDT"));
@@ -305,13 +317,34 @@ QCoro::Task<void> BuyScreen::checkTronWallet() {
         render();
         co_return;
     }
-    const double balance = address ? co_await TronApiService::getUsdtBalance(*address) : 0.0;
-    if (!screenIsShown(self))
-        co_return;
     m_hasWallet = true;
     m_tronAddress = address;
-    m_usdtBalance = balance;
+    const QString unread = co_await readBalance();
+    if (!screenIsShown(self))
+        co_return;
     m_loading = false;
+    render();
+    if (!m_usdtBalance)
+        ui::showError(this, tronTransfer::unreadBalanceMessage({unread}));
+}
+
+QCoro::Task<QString> BuyScreen::readBalance() {
+    QPointer<BuyScreen> self = this;
+    if (!m_tronAddress) {
+        m_usdtBalance = 0.0;
+        co_return QString();
+    }
+    const tronAnswers::Balance balance = co_await TronApiService::getUsdtBalance(*m_tronAddress);
+    if (!screenIsShown(self))
+        co_return QString();
+    // Unknown stays unknown: a 0 here would refuse a purchase the wallet can pay.
+    m_usdtBalance = balance.value;
+    render();
+    co_return balance.value ? QString() : balance.error;
+}
+
+void BuyScreen::setPhase(Phase phase) {
+    m_phase = phase;
     render();
 }
 
@@ -339,13 +372,14 @@ void BuyScreen::copyAddress() {
     ui::showMessage(this, QStringLiteral("Адрес скопирован"), ui::colors::neutralBar, 2000);
 }
 
-QCoro::Task<bool> BuyScreen::confirmPurchase(double usdt) {
+QCoro::Task<bool> BuyScreen::confirmPurchase(double usdt, const tronTransfer::FeeCheck& fee) {
     auto* dialog = new ui::Dialog(this, QStringLiteral("Подтвердите покупку"));
     dialog->body()->addWidget(
         ui::confirmRow(QStringLiteral("Списать"), amountText(usdt) + QStringLiteral(" USDT"), false));
     dialog->body()->addWidget(ui::confirmRow(
         QStringLiteral("Получите"),
         QString::number(std::round(usdt * exchange::kVrntPerUsdt), 'f', 0) + QStringLiteral(" VRNT"), true));
+    tronTransfer::addFeeRows(dialog->body(), fee);
     dialog->body()->addSpacing(6);
     dialog->body()->addWidget(exchange::irreversibleNote());
     dialog->addAction(QStringLiteral("Отмена"), false, ui::colors::textMuted);
@@ -369,7 +403,20 @@ QCoro::Task<void> BuyScreen::buyVrnt() {
         ui::showMessage(this, QStringLiteral("Минимальная сумма покупки — 10 USDT"));
         co_return;
     }
-    if (usdt > m_usdtBalance) {
+    QPointer<BuyScreen> self = this;
+    if (!m_usdtBalance) {
+        // Nothing is refused, nor sent, on a balance nobody has seen: it is asked for again first.
+        setPhase(Phase::Checking);
+        const QString unread = co_await readBalance();
+        if (!screenIsShown(self))
+            co_return;
+        setPhase(Phase::Idle);
+        if (!m_usdtBalance) {
+            ui::showError(this, tronTransfer::unreadBalanceMessage({unread}));
+            co_return;
+        }
+    }
+    if (usdt > *m_usdtBalance) {
         ui::showMessage(this, QStringLiteral("Недостаточно USDT на TRON-кошельке"));
         co_return;
     }
@@ -377,16 +424,25 @@ QCoro::Task<void> BuyScreen::buyVrnt() {
         ui::showError(this, kNoDepositAddress);
         co_return;
     }
+    if (!m_tronAddress)
+        co_return; // a stored wallet without its address has nothing to pay from
 
-    const std::optional<QString> sender = m_tronAddress;
+    const QString sender = *m_tronAddress;
     const QString depositAddress = m_depositAddress;
-    QPointer<BuyScreen> self = this;
-    const bool confirmed = co_await confirmPurchase(usdt);
+    setPhase(Phase::Checking);
+    const tronTransfer::FeeCheck fee = co_await tronTransfer::checkFee(sender, depositAddress, usdt);
+    if (!screenIsShown(self))
+        co_return;
+    setPhase(Phase::Idle);
+    if (fee.refusal) {
+        ui::showError(this, *fee.refusal);
+        co_return;
+    }
+    const bool confirmed = co_await confirmPurchase(usdt, fee);
     if (!screenIsShown(self) || !confirmed)
         co_return;
 
-    m_buying = true;
-    render();
+    setPhase(Phase::Sending);
     std::optional<QString> key;
     try {
         key = co_await TronWalletService::getPrivateKey();
@@ -395,27 +451,37 @@ QCoro::Task<void> BuyScreen::buyVrnt() {
     }
     if (!screenIsShown(self))
         co_return;
-    if (!key || key->isEmpty() || !sender) {
-        m_buying = false;
-        render();
+    if (!key || key->isEmpty()) {
+        setPhase(Phase::Idle);
         co_return;
     }
 
-    const TronTransferResult result =
-        co_await TronTransferService::sendUsdt(*sender, *key, depositAddress, usdt);
-    key->fill(QLatin1Char('0'));
-    if (!screenIsShown(self))
-        co_return;
-    m_buying = false;
-    render();
-    if (!result.success) {
-        ui::showError(this, QStringLiteral("❌ Ошибка: ") + result.error);
+    // Left before the chain decided, the user still hears how it ended, on the window.
+    const QPointer<ui::RootView> root = ui::RootView::of(this);
+    // Locals, not temporaries: g++ 12 destroys a temporary of a co_await's full expression twice.
+    std::function<void()> waiting = [self] {
+        if (screenIsShown(self))
+            self->setPhase(Phase::Waiting);
+    };
+    QString secret = std::exchange(*key, QString());
+    const tronTransfer::Outcome outcome = co_await tronTransfer::sendAndFollow(
+        sender, std::move(secret), depositAddress, usdt, std::move(waiting));
+    const QString sentText = QStringLiteral("✅ Отправлено ") + amountText(usdt) +
+                             QStringLiteral(" USDT. VRNT начислится в течение 24 часов.");
+    if (!screenIsShown(self)) {
+        if (root)
+            tronTransfer::announce(root, outcome, sentText);
         co_return;
     }
-    m_purchaseField->edit()->clear();
-    co_await checkTronWallet();
-    if (!screenIsShown(self))
-        co_return;
-    ui::showSuccess(this, QStringLiteral("✅ Отправлено ") + amountText(usdt) +
-                              QStringLiteral(" USDT. VRNT начислится в течение 24 часов."));
+    // Done or still open, this purchase is out of the user's hands: the field is not left to repeat it.
+    if (outcome.end == tronTransfer::End::Confirmed || outcome.end == tronTransfer::End::Open)
+        m_purchaseField->edit()->clear();
+    if (outcome.end == tronTransfer::End::Confirmed || outcome.end == tronTransfer::End::FailedOnChain) {
+        setPhase(Phase::Checking);
+        co_await readBalance();
+        if (!screenIsShown(self))
+            co_return;
+    }
+    setPhase(Phase::Idle);
+    tronTransfer::announce(this, outcome, sentText);
 }

@@ -1,6 +1,7 @@
 #include "app/platform/sealed_storage.h"
 #include "app/platform/settings_store.h"
 #include "app/screens/buy_screen.h"
+#include "app/services/tron_transfer_service.h"
 #include "app/services/tron_wallet_service.h"
 #include "app/ui/qr_view.h"
 #include "app/ui/theme.h"
@@ -27,6 +28,11 @@ const QString kSwap = QStringLiteral("Сменить направление");
 const QString kBuy = QStringLiteral("Купить VRNT");
 const QString kInformation =
     QStringLiteral("Создайте TRON-кошелёк в приложении для автоматической покупки одним нажатием");
+const QString kWaiting = QStringLiteral("Ожидаем подтверждения сети…");
+const QString kBought12 = QStringLiteral("✅ Отправлено 12.0 USDT. VRNT начислится в течение 24 часов.");
+const QString kUnconfirmed = QStringLiteral("Транзакция отправлена, но ещё не подтверждена. TxID: ");
+const QString kNotFound = QStringLiteral("Ответ сети не получен, и транзакция в сети не найдена");
+const QString kBroadcast = QStringLiteral("/wallet/broadcasttransaction");
 
 } // namespace
 
@@ -35,7 +41,8 @@ class TestBuyScreen : public gui::ScreenTest {
 
     QString m_deposit;
 
-    devnet::TronChain& chain() { return m_devnet->net().tron()->chain(); }
+    devnet::TronSimulator& simulator() { return *m_devnet->net().tron(); }
+    devnet::TronChain& chain() { return simulator().chain(); }
 
     TronWalletRecord storeWallet(double usdt, double trx) {
         const TronWalletRecord record = TronWalletService::createWallet();
@@ -65,6 +72,21 @@ class TestBuyScreen : public gui::ScreenTest {
                            [](const ui::QrView* qr) { return qr->isVisibleTo(qr->window()); });
     }
 
+    // The screen says it waits for the network (the transfer is in the pool), and nothing has
+    // claimed success yet.
+    static bool waitsForTheNetwork(const gui::TestWindow& window, BuyScreen* screen) {
+        return QTest::qWaitFor([screen] { return gui::hasText(screen, kWaiting); }, 10000) &&
+               screen->isBuying() && !window.messageText().startsWith(QStringLiteral("✅"));
+    }
+
+    // Types a purchase and asks for it, leaving the summary open.
+    static void askToBuy(BuyScreen* screen, const QString& amount) {
+        QVERIFY(gui::typeInto(screen, kPurchaseField, amount));
+        QVERIFY(gui::clickButton(screen, kBuy));
+        QVERIFY2(QTest::qWaitFor([screen] { return gui::openDialog(screen) != nullptr; }, 10000),
+                 "no summary opened");
+    }
+
     // The address box is a card, not a button: found by its accessible name.
     static QWidget* widgetNamed(const QWidget* screen, const QString& name) {
         for (QWidget* w : screen->findChildren<QWidget*>())
@@ -78,9 +100,15 @@ private Q_SLOTS:
         setUp();
         m_deposit = TronWalletService::createWallet().address;
         useDeposit(m_deposit);
+        simulator().setBlockIntervalMs(0); // blocks only when a test makes one
+        TronTransferService::setReceiptTiming(/*pollMs=*/20, /*waitMs=*/60000);
     }
 
-    void cleanup() { tearDown(); }
+    void cleanup() {
+        TronTransferService::setReceiptTiming(TronTransferService::receiptPollMs,
+                                              TronTransferService::receiptWaitMs);
+        tearDown();
+    }
 
     void converterFollowsTheInput_data() {
         QTest::addColumn<bool>("reversed");
@@ -211,10 +239,16 @@ private Q_SLOTS:
         gui::TestWindow window([] { return new BuyScreen; });
         BuyScreen* screen = openLoaded(window);
         QVERIFY2(screen, "the wallet check never ended");
+        // A slow chain parameter keeps the fee question open long enough to see the busy button.
+        devnet::Fault slowPrice = devnet::Fault::slow(1000);
+        slowPrice.path = QStringLiteral("/wallet/getchainparameters");
+        simulator().setFault(slowPrice);
         GUI_TYPE(screen, kPurchaseField, QStringLiteral("10,5"));
         GUI_CLICK(screen, kBuy);
+        QVERIFY2(!gui::findButton(screen, kBuy)->isEnabled(), "busy while the fee is asked for");
+        QVERIFY(!gui::openDialog(screen));
+        QTRY_VERIFY(gui::openDialog(screen));
         ui::Dialog* dialog = gui::openDialog(screen);
-        QVERIFY(dialog);
         QVERIFY(gui::hasText(dialog, QStringLiteral("Подтвердите покупку")));
         QVERIFY(gui::hasText(dialog, QStringLiteral("Списать")));
         QVERIFY(gui::hasText(dialog, QStringLiteral("10.5 USDT")));
@@ -224,10 +258,14 @@ private Q_SLOTS:
         QCOMPARE(gui::shownColor(receive), QColor(0xD4, 0xAF, 0x37));
         QVERIFY(gui::hasText(dialog, QStringLiteral("USDT будут отправлены в реальную сеть TRON. Операцию "
                                                     "невозможно отменить.")));
+        // The deposit address has never held USDT: the first transfer to it costs the most energy.
+        QVERIFY(gui::hasText(dialog, QStringLiteral("Комиссия сети")));
+        QVERIFY(gui::hasText(dialog, QStringLiteral("≈ 13.03 TRX")));
 
         GUI_ANSWER(screen, QStringLiteral("Отмена"));
         QVERIFY(!gui::openDialog(screen));
         GUI_CLICK(screen, kBuy);
+        QTRY_VERIFY(gui::openDialog(screen));
         QVERIFY(gui::dismissDialog(screen));
         gui::settle();
         QVERIFY(!screen->isBuying());
@@ -241,17 +279,15 @@ private Q_SLOTS:
         gui::TestWindow window([] { return new BuyScreen; });
         BuyScreen* screen = openLoaded(window);
         QVERIFY2(screen, "the wallet check never ended");
-        GUI_TYPE(screen, kPurchaseField, QStringLiteral(" 12 "));
-        GUI_CLICK(screen, kBuy);
-        QAbstractButton* confirm = gui::findButton(gui::openDialog(screen), QStringLiteral("Купить"));
-        QVERIFY(confirm);
-        confirm->click();
-        // Polled in small steps: a settled loop would see the transfer over before its busy state.
-        QVERIFY(QTest::qWaitFor([&screen] { return screen->isBuying(); }, 5000));
+        askToBuy(screen, QStringLiteral(" 12 "));
+        GUI_ANSWER(screen, QStringLiteral("Купить"));
+        // Until the block the receipt cannot exist: the screen waits, busy, and claims nothing.
+        QVERIFY2(waitsForTheNetwork(window, screen), qPrintable(window.messageText()));
         QVERIFY(!gui::findButton(screen, kBuy)->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(
-            window.messageText(),
-            QStringLiteral("✅ Отправлено 12.0 USDT. VRNT начислится в течение 24 часов."), 10000);
+        QCOMPARE(chain().usdtUnits(m_deposit), 0);
+        QCOMPARE(gui::findField(screen, kPurchaseField)->text(), QStringLiteral(" 12 "));
+        chain().produceBlock();
+        QTRY_COMPARE_WITH_TIMEOUT(window.messageText(), kBought12, 10000);
         QCOMPARE(window.messageColor(), QColor(0x1A, 0x3A, 0x1A));
         QCOMPARE(chain().usdtUnits(m_deposit), 12 * kUnitsPerUsdt);
         QCOMPARE(chain().usdtUnits(record.address), 8 * kUnitsPerUsdt);
@@ -268,9 +304,7 @@ private Q_SLOTS:
         gui::TestWindow window([] { return new BuyScreen; });
         BuyScreen* screen = openLoaded(window);
         QVERIFY2(screen, "the wallet check never ended");
-        GUI_TYPE(screen, kPurchaseField, QStringLiteral("12"));
-        GUI_CLICK(screen, kBuy);
-        QVERIFY(gui::openDialog(screen));
+        askToBuy(screen, QStringLiteral("12"));
         const QString leaked = gui::pokeUnderDialog(screen);
         QVERIFY2(leaked.isEmpty(), qPrintable(leaked));
         QVERIFY(chain().transfers().isEmpty());
@@ -285,6 +319,8 @@ private Q_SLOTS:
             iface->setText(QAccessible::Value, QStringLiteral("30"));
 
         GUI_ANSWER(screen, QStringLiteral("Купить"));
+        QVERIFY2(waitsForTheNetwork(window, screen), qPrintable(window.messageText()));
+        chain().produceBlock();
         QTRY_VERIFY_WITH_TIMEOUT(window.messageText().startsWith(QStringLiteral("✅ Отправлено 12.0 USDT")),
                                  10000);
         QCOMPARE(chain().transfers().size(), 1);
@@ -292,20 +328,189 @@ private Q_SLOTS:
         QCOMPARE(chain().usdtUnits(record.address), 28 * kUnitsPerUsdt);
     }
 
-    void failedTransferShowsTheServiceError() {
-        storeWallet(20, /*trx=*/0); // no TRX for the transfer's energy
+    // TRX that was read and does not cover the estimate stops the purchase before the summary; TRX
+    // that could not be read stops nothing.
+    void tooLittleTrxForTheFeeStopsBeforeTheSummary_data() {
+        QTest::addColumn<qint64>("trxSun");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("no TRX at all") << qint64(0) << "" << true;
+        QTest::newRow("a sun short") << qint64(13'028'499) << "" << true;
+        QTest::newRow("exactly the fee") << qint64(13'028'500) << "" << false;
+        QTest::newRow("TRX not read") << qint64(0) << "error:boom@/wallet/getaccount" << false;
+    }
+
+    void tooLittleTrxForTheFeeStopsBeforeTheSummary() {
+        QFETCH(qint64, trxSun);
+        QFETCH(QString, fault);
+        QFETCH(bool, refused);
+        const TronWalletRecord record = storeWallet(20, 0);
+        chain().setTrxSun(record.address, trxSun);
         gui::TestWindow window([] { return new BuyScreen; });
         BuyScreen* screen = openLoaded(window);
         QVERIFY2(screen, "the wallet check never ended");
+        if (!fault.isEmpty())
+            simulator().setFault(devnet::Fault::parse(fault).value());
         GUI_TYPE(screen, kPurchaseField, QStringLiteral("10"));
         GUI_CLICK(screen, kBuy);
-        GUI_ANSWER(screen, QStringLiteral("Купить"));
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->isBuying(), 10000);
-        QVERIFY2(window.messageText().startsWith(QStringLiteral("❌ Ошибка: ")),
-                 qPrintable(window.messageText()));
-        QCOMPARE(window.messageColor(), QColor(0x3A, 0x1A, 0x1A));
-        QCOMPARE(gui::findField(screen, kPurchaseField)->text(), QStringLiteral("10"));
+        if (refused) {
+            QTRY_COMPARE(window.messageText(),
+                         QStringLiteral("Недостаточно TRX для оплаты комиссии (нужно ≈ 13.03 TRX)"));
+            QCOMPARE(window.messageColor(), ui::colors::errorBar);
+            QVERIFY(!gui::openDialog(screen));
+            QVERIFY(gui::findButton(screen, kBuy)->isEnabled());
+            QCOMPARE(gui::findField(screen, kPurchaseField)->text(), QStringLiteral("10"));
+        } else {
+            QTRY_VERIFY(gui::openDialog(screen));
+            QVERIFY(window.messageText().isEmpty());
+            GUI_ANSWER(screen, QStringLiteral("Отмена"));
+        }
+        QCOMPARE(chain().pendingCount(), 0);
         QCOMPARE(chain().usdtUnits(m_deposit), 0);
+    }
+
+    // After the network took the payment (or may have), the screen waits for the chain: success only
+    // with a SUCCESS receipt; without one the outcome stays open, said once, and the field is emptied
+    // so that nothing invites paying twice.
+    void transferOutcomes_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("makeBlock");
+        QTest::addColumn<int>("receiptWaitMs");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<bool>("paid");
+        const QColor success = ui::colors::successBar;
+        const QColor neutral = ui::colors::neutralBar;
+        QTest::newRow("confirmed") << "" << true << 60000 << kBought12 << success << true;
+        QTest::newRow("answer lost, carried out")
+            << "lost@" + kBroadcast << true << 60000 << kBought12 << success << true;
+        QTest::newRow("gateway answered in its place")
+            << "lost:504@" + kBroadcast << true << 60000 << kBought12 << success << true;
+        QTest::newRow("answer lost, never carried out")
+            << "drop@" + kBroadcast << false << 300 << kNotFound << neutral << false;
+        QTest::newRow("no receipt in time") << "" << false << 300 << kUnconfirmed << neutral << false;
+    }
+
+    void transferOutcomes() {
+        QFETCH(QString, fault);
+        QFETCH(bool, makeBlock);
+        QFETCH(int, receiptWaitMs);
+        QFETCH(QString, message);
+        QFETCH(QColor, color);
+        QFETCH(bool, paid);
+        const TronWalletRecord record = storeWallet(20, 50);
+        TronTransferService::setReceiptTiming(/*pollMs=*/20, receiptWaitMs);
+        gui::TestWindow window([] { return new BuyScreen; });
+        BuyScreen* screen = openLoaded(window);
+        QVERIFY2(screen, "the wallet check never ended");
+        askToBuy(screen, QStringLiteral("12"));
+        if (!fault.isEmpty())
+            simulator().setFault(devnet::Fault::parse(fault).value());
+        GUI_ANSWER(screen, QStringLiteral("Купить"));
+        if (makeBlock) {
+            QVERIFY2(waitsForTheNetwork(window, screen), qPrintable(window.messageText()));
+            chain().produceBlock();
+        }
+
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isBuying() && !window.messageText().isEmpty(), 10000);
+        QTRY_VERIFY(gui::findButton(screen, kBuy)->isEnabled());
+        QVERIFY2(window.messageText().startsWith(message), qPrintable(window.messageText()));
+        QCOMPARE(window.messageColor(), color);
+        if (color == ui::colors::neutralBar) {
+            QVERIFY2(window.messageText().contains(QStringLiteral("TxID: ")),
+                     "the open outcome names its txid");
+            QCOMPARE(window.root()->messageBar()->duration(), 10000);
+        }
+        QVERIFY(!gui::hasText(screen, kWaiting));
+        QVERIFY2(gui::findField(screen, kPurchaseField)->text().isEmpty(),
+                 "nothing invites a second payment");
+        QCOMPARE(chain().usdtUnits(m_deposit), paid ? 12 * kUnitsPerUsdt : 0);
+        QCOMPARE(chain().usdtUnits(record.address), paid ? 8 * kUnitsPerUsdt : 20 * kUnitsPerUsdt);
+    }
+
+    // A payment the chain executed and failed: the reason and the TRX burnt, on the error colour;
+    // the amount stays for another try and the balance is read again.
+    void failuresOnChain_data() {
+        QTest::addColumn<qint64>("trxSunMeanwhile"); // -1: unchanged
+        QTest::addColumn<qint64>("usdtUnitsMeanwhile");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("balance");
+        QTest::newRow("out of energy")
+            << qint64(1'000'000) << qint64(-1) << "не хватило TRX на комиссию сети (энергию)"
+            << "20.00 USDT";
+        QTest::newRow("reverted") << qint64(-1) << 5 * kUnitsPerUsdt
+                                  << "контракт USDT отклонил перевод (например, недостаточно USDT)"
+                                  << "5.00 USDT";
+    }
+
+    void failuresOnChain() {
+        QFETCH(qint64, trxSunMeanwhile);
+        QFETCH(qint64, usdtUnitsMeanwhile);
+        QFETCH(QString, reason);
+        QFETCH(QString, balance);
+        const TronWalletRecord record = storeWallet(20, 50);
+        gui::TestWindow window([] { return new BuyScreen; });
+        BuyScreen* screen = openLoaded(window);
+        QVERIFY2(screen, "the wallet check never ended");
+        askToBuy(screen, QStringLiteral("12"));
+        // The wallet changes between the summary and the block, as it can on a real chain.
+        if (trxSunMeanwhile >= 0)
+            chain().setTrxSun(record.address, trxSunMeanwhile);
+        if (usdtUnitsMeanwhile >= 0)
+            chain().setUsdtUnits(record.address, usdtUnitsMeanwhile);
+        GUI_ANSWER(screen, QStringLiteral("Купить"));
+        QVERIFY2(waitsForTheNetwork(window, screen), qPrintable(window.messageText()));
+        chain().produceBlock();
+
+        const QString expected =
+            QStringLiteral("❌ Ошибка: ") + reason + QStringLiteral(". Перевод не выполнен, сожжено ");
+        QTRY_VERIFY2_WITH_TIMEOUT(window.messageText().startsWith(expected), qPrintable(window.messageText()),
+                                  10000);
+        QVERIFY2(window.messageText().endsWith(QStringLiteral(" TRX")), qPrintable(window.messageText()));
+        QCOMPARE(window.messageColor(), ui::colors::errorBar);
+        QVERIFY(!screen->isBuying());
+        QVERIFY(gui::findButton(screen, kBuy)->isEnabled());
+        QVERIFY(!gui::hasText(screen, kWaiting));
+        QCOMPARE(gui::findField(screen, kPurchaseField)->text(), QStringLiteral("12"));
+        QVERIFY2(gui::hasText(screen, balance),
+                 qPrintable(QStringLiteral("the balance is read again: ") + balance));
+        QCOMPARE(chain().usdtUnits(m_deposit), 0);
+    }
+
+    // A balance that could not be read is no balance: "—" with the reason, never a 0 that refuses;
+    // a purchase asks for it again, and stops with the reason while it stays unknown.
+    void anUnreadBalanceIsAskedForAgain() {
+        const TronWalletRecord record = storeWallet(20, 50);
+        simulator().setFault(devnet::Fault::rateLimited(429));
+        gui::TestWindow window([] { return new BuyScreen; });
+        BuyScreen* screen = openLoaded(window);
+        QVERIFY2(screen, "the wallet check never ended");
+        QVERIFY(screen->hasTronWallet());
+        QVERIFY(gui::hasText(screen, QStringLiteral("— USDT")));
+        const QString unread =
+            QStringLiteral("Не удалось прочитать баланс: сервер TRON ограничил число запросов (код 429)");
+        QCOMPARE(window.messageText(), unread);
+        QCOMPARE(window.messageColor(), ui::colors::errorBar);
+        GUI_VERIFY_ACCESSIBLE(screen);
+
+        window.root()->messageBar()->dismiss();
+        const int asked = simulator().requestCount(QStringLiteral("/wallet/triggerconstantcontract"));
+        GUI_TYPE(screen, kPurchaseField, QStringLiteral("12"));
+        GUI_CLICK(screen, kBuy);
+        QTRY_COMPARE(window.messageText(), unread);
+        QVERIFY(simulator().requestCount(QStringLiteral("/wallet/triggerconstantcontract")) > asked);
+        QVERIFY(!gui::openDialog(screen));
+        QVERIFY(gui::findButton(screen, kBuy)->isEnabled());
+        QVERIFY(gui::hasText(screen, QStringLiteral("— USDT")));
+
+        // Read at last, the balance decides: too little is refused as before.
+        simulator().setFault(devnet::Fault::none());
+        chain().setUsdtUnits(record.address, 5 * kUnitsPerUsdt);
+        GUI_CLICK(screen, kBuy);
+        QTRY_COMPARE(window.messageText(), QStringLiteral("Недостаточно USDT на TRON-кошельке"));
+        QVERIFY(gui::hasText(screen, QStringLiteral("5.00 USDT")));
+        QVERIFY(!gui::openDialog(screen));
+        QVERIFY(chain().transfers().isEmpty());
     }
 
     void withoutAPrivateKeyThePurchaseStopsSilently() {
@@ -314,8 +519,7 @@ private Q_SLOTS:
         gui::TestWindow window([] { return new BuyScreen; });
         BuyScreen* screen = openLoaded(window);
         QVERIFY2(screen, "the wallet check never ended");
-        GUI_TYPE(screen, kPurchaseField, QStringLiteral("10"));
-        GUI_CLICK(screen, kBuy);
+        askToBuy(screen, QStringLiteral("10"));
         GUI_ANSWER(screen, QStringLiteral("Купить"));
         QTRY_VERIFY(!screen->isBuying());
         gui::settle();
@@ -361,11 +565,21 @@ private Q_SLOTS:
         auto* scroll = screen->findChild<QScrollArea*>();
         QVERIFY(scroll);
         QVERIFY(scroll->widget()->grab().save(QDir(dir).filePath(QStringLiteral("buy_wallet_full.png"))));
-        GUI_TYPE(screen, kPurchaseField, QStringLiteral("10,5"));
-        GUI_CLICK(screen, kBuy);
+        askToBuy(screen, QStringLiteral("10,5"));
         gui::settle();
         QVERIFY(window.root()->grab().save(QDir(dir).filePath(QStringLiteral("buy_confirm.png"))));
-        GUI_ANSWER(screen, QStringLiteral("Отмена"));
+        GUI_ANSWER(screen, QStringLiteral("Купить"));
+        QVERIFY(waitsForTheNetwork(window, screen));
+        QVERIFY(window.root()->grab().save(QDir(dir).filePath(QStringLiteral("buy_waiting.png"))));
+        chain().produceBlock();
+        QTRY_VERIFY(!screen->isBuying());
+        gui::settle();
+
+        simulator().setFault(devnet::Fault::rateLimited(429));
+        gui::TestWindow unread([] { return new BuyScreen; });
+        QVERIFY(openLoaded(unread));
+        gui::settle();
+        QVERIFY(unread.root()->grab().save(QDir(dir).filePath(QStringLiteral("buy_unread_balance.png"))));
     }
 };
 
