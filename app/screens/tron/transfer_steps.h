@@ -45,7 +45,7 @@ struct Outcome {
 
 // Builds, signs and broadcasts the transfer, then waits for its receipt. `waiting` runs once the
 // network has (or may have) the transaction, so the screen can say it waits for the chain. The
-// key's text is overwritten as soon as the transaction is signed.
+// key's text is overwritten once the transaction is signed and broadcast.
 QCoro::Task<Outcome> sendAndFollow(QString fromAddress, QString privateKey, QString toAddress, double amount,
                                    std::function<void()> waiting);
 
