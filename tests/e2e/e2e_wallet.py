@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Drives the running wallet through its accessible names (AT-SPI), like a user with a screen reader:
 create a wallet, wait for the faucet's VRNT, add a contact, send to it from the send screen (picking
-the contact), check the node's ledger, and look at the wallets screen. Screenshots of the whole
+the contact), check the node's ledger, and look at the wallets screen; then create the TRON wallet and
+send USDT, which the simulator pools and executes in a real block, with the fee in the summary. Screenshots of the whole
 (virtual) screen are taken with ImageMagick's import. Every wait is bounded."""
 
 import argparse
@@ -22,6 +23,15 @@ FEE = 1.0
 RECIPIENT = "T0123456789abcdef0123456789abcdef0"
 CONTACT = "Получатель"
 ADDRESS_PATTERN = re.compile(r"^T[0-9a-f]{33}$")
+TRON_ADDRESS_PATTERN = re.compile(r"^T[1-9A-HJ-NP-Za-km-z]{33}$")
+TRON_RECIPIENT = "TC7TqQdtxUHRQP6g8KAJszUkff8Sba6Ldq"
+USDT_CONTRACT = "TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t"
+# The simulator's faucet for a new TRON address, and what a USDT transfer to an address that never
+# held USDT burns: 130 285 energy at 100 sun.
+TRON_FAUCET_TRX = 100.0
+TRON_FAUCET_USDT = 1000.0
+USDT_SENT = 12.5
+TRX_BURNT = 13.0285
 
 
 class Failure(Exception):
@@ -150,6 +160,61 @@ def transfers(nodes, sender):
             for r in records if r.get("type") == "transfer"]
 
 
+def ask_tron(tron, path, body):
+    request = urllib.request.Request(tron + path, data=json.dumps(body).encode(),
+                                     headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(request, timeout=10) as answer:
+        return json.load(answer)
+
+
+def tron_balances(tron, address):
+    """TRX and USDT of an address the chain already knows (asking about a new one would fund it)."""
+    trx = ask_tron(tron, "/wallet/getaccount", {"address": address, "visible": True}).get("balance", 0)
+    alphabet = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"
+    value = 0
+    for c in address:
+        value = value * 58 + alphabet.index(c)
+    payload = value.to_bytes(25, "big")[:21]  # 0x41, the 20 address bytes, then the checksum
+    parameter = "0" * 24 + payload[1:].hex()
+    usdt = ask_tron(tron, "/wallet/triggerconstantcontract",
+                    {"owner_address": address, "contract_address": USDT_CONTRACT,
+                     "function_selector": "balanceOf(address)", "parameter": parameter,
+                     "visible": True})["constant_result"][0]
+    return trx / 1e6, int(usdt, 16) / 1e6
+
+
+def run_tron(wallet, tron):
+    """The TRON wallet: create it, then send USDT; success only once the block executed it."""
+    wallet.press("TRON-кошелёк")
+    wallet.press("Создать TRON-кошелёк")
+    wallet.press("Создать", within=wallet.dialog("Создать TRON-кошелёк?"))
+    wallet.press("Я сохранил", within=wallet.dialog("Сохраните сид-фразу"))
+    wallet.wait_for("the faucet's USDT", name="1000.00", role="label", timeout=30)
+    sender = wallet.wait_for("TRON address", role="label", pattern=TRON_ADDRESS_PATTERN).name
+    print(f"e2e: TRON address {sender}")
+    wallet.screenshot("06_tron_wallet")
+
+    wallet.press("Отправить")
+    wallet.wait_for("TRON send screen", name="Отправить USDT", role="label")
+    wallet.type_into("TRON-адрес получателя", TRON_RECIPIENT)
+    wallet.type_into("Сумма USDT", "12,5")
+    wallet.press("Отправить")
+    summary = wallet.dialog("Подтвердите перевод")
+    wallet.wait_for("amount in the summary", name="12.5 USDT", within=summary)
+    wallet.wait_for("network fee in the summary", name="≈ 13.03 TRX", within=summary)
+    wallet.screenshot("07_tron_send_confirm")
+    wallet.press("Отправить", within=summary)
+
+    # A block every 3 s, a receipt asked for every 3 s: success comes within a few seconds.
+    wallet.wait_for("success after the receipt",
+                    pattern=re.compile(r"^✅ Отправлено! TxID: [0-9a-f]{12}\.\.\.$"), timeout=40)
+    wallet.wait_for("USDT balance after the transfer", name="987.50", role="label", timeout=30)
+    wallet.screenshot("08_tron_after_send")
+    trx, usdt = tron_balances(tron, sender)
+    if abs(usdt - (TRON_FAUCET_USDT - USDT_SENT)) > 1e-9 or abs(trx - (TRON_FAUCET_TRX - TRX_BURNT)) > 1e-9:
+        raise Failure(f"the chain holds {trx} TRX and {usdt} USDT for the sender")
+
+
 def run(wallet, nodes):
     wallet.wait_until("the wallet shows up on the accessibility bus",
                       lambda: wallet.application() is not None, timeout=30)
@@ -242,6 +307,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--pid", type=int, required=True)
     parser.add_argument("--nodes", required=True)
+    parser.add_argument("--tron", required=True)
     parser.add_argument("--shots", required=True)
     parser.add_argument("--scenario", default="wallet", choices=["wallet", "unwritable-settings"])
     args = parser.parse_args()
@@ -251,6 +317,7 @@ def main():
             run_unwritable_settings(wallet)
         else:
             run(wallet, args.nodes)
+            run_tron(wallet, args.tron)
     except Failure as failure:
         print(f"e2e: FAILED: {failure}", file=sys.stderr)
         try:

@@ -2,7 +2,7 @@
 # End-to-end run of the real program: starts vrnt_devnet and vrnt_wallet on a private X server
 # (Xvfb) with a private D-Bus session and accessibility bus, then drives the wallet through its
 # accessible names (AT-SPI) with e2e_wallet.py: create a wallet, receive faucet VRNT, add a contact,
-# send to it, look at the wallets screen. Screenshots land in <out>/screenshots.
+# send to it, look at the wallets screen, then send USDT from a new TRON wallet through real blocks. Screenshots land in <out>/screenshots.
 #
 # With the scenario "unwritable-settings" the settings folder cannot be made (a file stands in its
 # place), and the run checks that a new wallet's phrase stays on the seed screen with the error.
@@ -130,7 +130,7 @@ fi
 wallet_pid=$!
 pids+=($wallet_pid)
 
-/usr/bin/python3 "$here/e2e_wallet.py" --pid "$wallet_pid" --nodes "$nodes" --shots "$work/screenshots" \
+/usr/bin/python3 "$here/e2e_wallet.py" --pid "$wallet_pid" --nodes "$nodes" --tron "$tron" --shots "$work/screenshots" \
     --scenario "$scenario"
 status=$?
 if [ $status -ne 0 ]; then
