@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace ui {
 
 TitleBar::TitleBar(const QString& title, QWidget* parent)
@@ -39,19 +41,27 @@ TitleBar::TitleBar(const QString& title, QWidget* parent)
     m_centre->addStretch(1);
 
     // Left and right columns get the same width so the title stays centred.
-    auto* left = new QWidget(this);
-    left->setLayout(m_left);
+    m_leftColumn = new QWidget(this);
+    m_leftColumn->setLayout(m_left);
     m_left->setContentsMargins(0, 0, 0, 0);
     m_left->addStretch(1);
-    auto* right = new QWidget(this);
-    right->setLayout(m_right);
+    m_rightColumn = new QWidget(this);
+    m_rightColumn->setLayout(m_right);
     m_right->setContentsMargins(0, 0, 0, 0);
     m_right->insertStretch(0, 1);
-    left->setFixedWidth(96);
-    right->setFixedWidth(96);
-    layout->addWidget(left);
+    balanceColumns();
+    layout->addWidget(m_leftColumn);
     layout->addLayout(m_centre, 1);
-    layout->addWidget(right);
+    layout->addWidget(m_rightColumn);
+}
+
+// As wide as the side with more buttons needs: a long title with one action beside it
+// ("TRON-кошелёк (USDT)") keeps its room inside the 400-pixel window instead of widening the screen.
+void TitleBar::balanceColumns() {
+    constexpr int kButtonWidth = 48;
+    const int width = kButtonWidth * std::max(1, m_rightActions);
+    m_leftColumn->setFixedWidth(width);
+    m_rightColumn->setFixedWidth(width);
 }
 
 void TitleBar::setBackVisible(bool visible) {
@@ -62,6 +72,8 @@ QToolButton* TitleBar::addAction(Icon icon, const QString& tooltip, std::functio
     QToolButton* button = iconButton(icon, tooltip, colors::accent, this);
     connect(button, &QToolButton::clicked, this, [action = std::move(action)] { action(); });
     m_right->addWidget(button);
+    ++m_rightActions;
+    balanceColumns();
     return button;
 }
 

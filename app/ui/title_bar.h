@@ -27,6 +27,11 @@ public:
     QString title() const;
 
 private:
+    void balanceColumns();
+
+    QWidget* m_leftColumn = nullptr;
+    QWidget* m_rightColumn = nullptr;
+    int m_rightActions = 0;
     QHBoxLayout* m_left;
     QHBoxLayout* m_right;
     QHBoxLayout* m_centre;

@@ -350,6 +350,32 @@ private Q_SLOTS:
         QCOMPARE(*upper.answer, true);
     }
 
+    // The window is 400 pixels wide: a title bar never asks for more, whatever its title and
+    // actions, and its title stays centred between columns of equal width.
+    void titleBarFitsTheWindow_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("actions");
+        QTest::newRow("long title, one action") << QStringLiteral("TRON-кошелёк (USDT)") << 1;
+        QTest::newRow("two actions") << QStringLiteral("История") << 2;
+        QTest::newRow("no action") << QStringLiteral("Отправить USDT") << 0;
+    }
+    void titleBarFitsTheWindow() {
+        QFETCH(QString, title);
+        QFETCH(int, actions);
+        ui::TitleBar bar(title);
+        for (int i = 0; i < actions; ++i)
+            bar.addAction(ui::Icon::Refresh, QStringLiteral("Обновить %1").arg(i), [] {});
+        bar.resize(400, bar.height());
+        bar.show();
+        QVERIFY2(bar.minimumSizeHint().width() <= 400,
+                 qPrintable(QStringLiteral("the bar needs %1 pixels").arg(bar.minimumSizeHint().width())));
+        auto* label = bar.findChild<QLabel*>();
+        QVERIFY(label);
+        QTRY_VERIFY(label->isVisible());
+        const int centre = label->mapTo(&bar, label->rect().center()).x();
+        QVERIFY2(std::abs(centre - 200) <= 1, qPrintable(QStringLiteral("title centred at %1").arg(centre)));
+    }
+
     void messageBarShowsForItsDurationAndANewMessageReplacesTheOld() {
         gui::TestWindow window([] { return makeScreen(QStringLiteral("root")); });
         ui::MessageBar* bar = window.root()->messageBar();
