@@ -16,6 +16,7 @@
 #include "app/ui/progress_circle.h"
 #include "app/ui/qr_view.h"
 #include "app/ui/refresh_scroll_area.h"
+#include "app/ui/secret_clipboard.h"
 #include "app/ui/theme.h"
 #include "app/ui/title_bar.h"
 #include "app/widgets/clickable_row.h"
@@ -309,7 +310,8 @@ QCoro::Task<void> TronWalletScreen::showSeedPhraseDialog(const QString& phrase) 
     dialog->body()->addWidget(new SeedPhraseView(phrase.split(QLatin1Char(' ')), dialog->panel()));
     QPushButton* copy = dialog->addButton(QStringLiteral("Копировать"), ui::colors::textMuted);
     connect(copy, &QPushButton::clicked, dialog, [dialog, phrase] {
-        QApplication::clipboard()->setText(phrase);
+        // Out of clipboard history and cloud sync, and off the clipboard again after a minute.
+        ui::copySecret(phrase);
         ui::showMessage(dialog, QStringLiteral("Сид-фраза скопирована"));
     });
     dialog->addAction(QStringLiteral("Я сохранил"), true, ui::colors::accent);

@@ -5,6 +5,7 @@
 #include "app/services/tron_transfer_service.h"
 #include "app/services/tron_wallet_service.h"
 #include "app/ui/buttons.h"
+#include "app/ui/secret_clipboard.h"
 #include "app/ui/theme.h"
 #include "tests/common/devnet_fixture.h"
 #include "tests/common/screen_test.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 
 namespace {
@@ -117,6 +119,9 @@ private Q_SLOTS:
         QCOMPARE(gui::openDialog(screen), phrase); // copying leaves it open
         const QStringList words = QApplication::clipboard()->text().split(QLatin1Char(' '));
         QCOMPARE(words.size(), 12);
+        // The phrase is a secret: marked for clipboard history and managers to leave out.
+        QCOMPARE(QApplication::clipboard()->mimeData()->data(ui::kPasswordManagerHintMime),
+                 QByteArray("secret"));
         QCOMPARE(window.messageText(), QStringLiteral("Сид-фраза скопирована"));
 
         GUI_ANSWER(screen, QStringLiteral("Я сохранил"));

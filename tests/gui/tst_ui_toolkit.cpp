@@ -8,15 +8,18 @@
 #include "app/ui/qr_view.h"
 #include "app/ui/refresh_scroll_area.h"
 #include "app/ui/root_view.h"
+#include "app/ui/secret_clipboard.h"
 #include "app/ui/text_field.h"
 #include "app/ui/theme.h"
 #include "app/ui/title_bar.h"
 #include "tests/common/gui_helpers.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -374,6 +377,35 @@ private Q_SLOTS:
         QTRY_VERIFY(label->isVisible());
         const int centre = label->mapTo(&bar, label->rect().center()).x();
         QVERIFY2(std::abs(centre - 200) <= 1, qPrintable(QStringLiteral("title centred at %1").arg(centre)));
+    }
+
+    // A secret goes on the clipboard with the markers that keep it out of Windows' clipboard
+    // history and cloud sync and out of Linux clipboard managers, and comes off again on its own;
+    // something the user copied over it in the meantime stays.
+    void secretsLeaveTheClipboardAndItsHistory_data() {
+        QTest::addColumn<bool>("copiedOver");
+        QTest::newRow("still the secret: cleared") << false;
+        QTest::newRow("copied over: left alone") << true;
+    }
+    void secretsLeaveTheClipboardAndItsHistory() {
+        QFETCH(bool, copiedOver);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        const QString secret = QStringLiteral("abandon ability able about above absent");
+        ui::copySecret(secret, 100);
+        const QMimeData* data = clipboard->mimeData();
+        QVERIFY(data);
+        QCOMPARE(data->text(), secret);
+        QCOMPARE(data->data(ui::kPasswordManagerHintMime), QByteArray("secret"));
+        for (const QString& windowsFormat :
+             {ui::kExcludeFromMonitorsMime, ui::kNoHistoryMime, ui::kNoCloudMime})
+            QCOMPARE(data->data(windowsFormat), QByteArray(4, '\0'));
+        if (copiedOver) {
+            clipboard->setText(QStringLiteral("TXLmZpMb8Nb3HpQ21tDDTPKUmj2BP71QQk"));
+            QTest::qWait(300);
+            QCOMPARE(clipboard->text(), QStringLiteral("TXLmZpMb8Nb3HpQ21tDDTPKUmj2BP71QQk"));
+        } else {
+            QTRY_COMPARE(clipboard->text(), QString());
+        }
     }
 
     void messageBarShowsForItsDurationAndANewMessageReplacesTheOld() {
