@@ -6,7 +6,8 @@ namespace platform_win {
 
 namespace {
 
-constexpr std::wstring_view kPowerShell = L"powershell";
+// Windows PowerShell's fixed place under the system folder.
+constexpr std::wstring_view kPowerShellBelowSystem = L"\\WindowsPowerShell\\v1.0\\powershell.exe";
 
 bool NeedsQuotes(std::wstring_view argument) {
     return argument.empty() || argument.find_first_of(L" \t\n\v\"") != std::wstring_view::npos;
@@ -28,16 +29,24 @@ bool Start(const wchar_t* applicationName, std::wstring commandLine, DWORD flags
 
 } // namespace
 
+std::wstring PowerShellPath() {
+    wchar_t system[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring folder = length > 0 && length < MAX_PATH ? std::wstring(system, length)
+                                                                : std::wstring(L"C:\\Windows\\System32");
+    return folder + std::wstring(kPowerShellBelowSystem);
+}
+
 ProcessCommand PowerShellReadyCommand() {
-    return {std::wstring(kPowerShell), {L"-Command", L"echo ready"}};
+    return {PowerShellPath(), {L"-Command", L"echo ready"}};
 }
 
 ProcessCommand PowerShellAsteriskCommand() {
-    return {std::wstring(kPowerShell), {L"-Command", L"[System.Media.SystemSounds]::Asterisk.Play()"}};
+    return {PowerShellPath(), {L"-Command", L"[System.Media.SystemSounds]::Asterisk.Play()"}};
 }
 
 ProcessCommand TrayNotificationCommand(std::wstring_view scriptPath) {
-    return {std::wstring(kPowerShell),
+    return {PowerShellPath(),
             {L"-WindowStyle", L"Hidden", L"-ExecutionPolicy", L"Bypass", L"-NonInteractive", L"-NoProfile",
              L"-File", std::wstring(scriptPath), L"-title", L"VRNT Wallet", L"-message",
              L"Приложение свёрнуто в трей"}};
@@ -83,7 +92,9 @@ std::wstring BuildCommandLine(const ProcessCommand& command) {
 }
 
 bool StartDetached(const ProcessCommand& command) {
-    return Start(nullptr, BuildCommandLine(command), CREATE_NO_WINDOW);
+    // The program as the application name: without it CreateProcessW would look for a bare name in
+    // the program's own folder and the current folder before System32.
+    return Start(command.program.c_str(), BuildCommandLine(command), CREATE_NO_WINDOW);
 }
 
 bool StartInstaller(const std::wstring& installerPath) {

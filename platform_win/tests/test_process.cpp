@@ -92,18 +92,44 @@ std::vector<std::string> DeclaredParameters(const std::string& script) {
 } // namespace
 
 TEST_CASE("the PowerShell commands are exactly the fixed argument lists") {
+    const std::wstring powershell = platform_win::PowerShellPath();
     CHECK_EQ(Flatten(platform_win::PowerShellReadyCommand()),
-             std::vector<std::wstring>({L"powershell", L"-Command", L"echo ready"}));
+             std::vector<std::wstring>({powershell, L"-Command", L"echo ready"}));
     CHECK_EQ(Flatten(platform_win::PowerShellAsteriskCommand()),
              std::vector<std::wstring>(
-                 {L"powershell", L"-Command", L"[System.Media.SystemSounds]::Asterisk.Play()"}));
+                 {powershell, L"-Command", L"[System.Media.SystemSounds]::Asterisk.Play()"}));
     const std::wstring script = L"C:\\Users\\Иван Петров\\AppData\\Local\\Temp\\tray_notify.ps1";
     const auto tray = platform_win::TrayNotificationCommand(script);
-    CHECK_EQ(tray.program, std::wstring(L"powershell"));
+    CHECK_EQ(tray.program, powershell);
     CHECK_EQ(tray.arguments,
              std::vector<std::wstring>({L"-WindowStyle", L"Hidden", L"-ExecutionPolicy", L"Bypass",
                                         L"-NonInteractive", L"-NoProfile", L"-File", script, L"-title",
                                         L"VRNT Wallet", L"-message", L"Приложение свёрнуто в трей"}));
+}
+
+TEST_CASE("PowerShell is the system folder's, never one found by a search") {
+    wchar_t system[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    REQUIRE(length > 0);
+    CHECK_EQ(platform_win::PowerShellPath(),
+             std::wstring(system, length) + L"\\WindowsPowerShell\\v1.0\\powershell.exe");
+
+    // A powershell.exe planted in the current folder (the probe, which records its start) is not
+    // the one that starts.
+    wchar_t previous[MAX_PATH];
+    REQUIRE(GetCurrentDirectoryW(MAX_PATH, previous) > 0);
+    const std::wstring folder = support::TemporaryPath(L"planted");
+    REQUIRE(CreateDirectoryW(folder.c_str(), nullptr));
+    REQUIRE(support::CopyWholeFile(support::ProbePath(), folder + L"\\powershell.exe"));
+    REQUIRE(SetCurrentDirectoryW(folder.c_str()));
+    const std::wstring record = support::TemporaryPath(L"planted_record.txt");
+    SetEnvironmentVariableW(L"PW_PROBE_RECORD", record.c_str());
+    platform_win::StartDetached(platform_win::PowerShellReadyCommand());
+    SetEnvironmentVariableW(L"PW_PROBE_RECORD", nullptr);
+    SetCurrentDirectoryW(previous);
+    CHECK(!support::WaitForFile(record, 2000));
+    DeleteFileW((folder + L"\\powershell.exe").c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 
 TEST_CASE("built command lines split back into the same program and arguments") {

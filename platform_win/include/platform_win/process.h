@@ -15,6 +15,11 @@ struct ProcessCommand {
     bool operator==(const ProcessCommand&) const = default;
 };
 
+// Windows PowerShell by its full path under the system folder
+// (%SystemRoot%\System32\WindowsPowerShell\v1.0\powershell.exe): never found by a search, which
+// would try the program's folder and the current folder first.
+std::wstring PowerShellPath();
+
 // powershell -Command "echo ready", started once at start-up; its output and exit are ignored.
 ProcessCommand PowerShellReadyCommand();
 
@@ -32,7 +37,8 @@ std::wstring QuoteArgument(std::wstring_view argument);
 std::wstring BuildCommandLine(const ProcessCommand& command);
 
 // Starts the command without a console window and without handing over any handle; the
-// process is not waited for. False when CreateProcessW fails.
+// process is not waited for. The program is a full path, started as it is (no search). False when
+// CreateProcessW fails.
 bool StartDetached(const ProcessCommand& command);
 
 // Starts the downloaded installer as a process of its own, without arguments and not waited
