@@ -1,5 +1,7 @@
 #include "app/services/http_client.h"
 
+#include "app/platform/code_pages.h"
+
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -344,7 +346,7 @@ std::optional<QString> HttpClient::decodeBody(const QByteArray& body, const QByt
     }
     QStringDecoder decoder(charset.constData(), QStringConverter::Flag::Stateless);
     if (!decoder.isValid())
-        return std::nullopt;
+        return codePages::decode(body, charset);
     QString text = decoder.decode(body);
     if (decoder.hasError())
         return std::nullopt;

@@ -14,16 +14,6 @@ using devnet::Fault;
 Q_DECLARE_METATYPE(devnet::Fault)
 Q_DECLARE_METATYPE(HttpRequest)
 
-// A known fault of the Windows build: its Qt has no ICU, so QStringDecoder knows only the Unicode
-// encodings and Latin-1, and a body in an 8-bit charset other than Latin-1 (windows-1251, koi8-r) is
-// not read as text. Decoding those through the Windows code pages is still to be done.
-#ifdef Q_OS_WIN
-#define EXPECT_FAIL_ON_WINDOWS(row)                                                                          \
-    QEXPECT_FAIL(row, "the Windows build decodes no 8-bit charset but Latin-1 yet", Abort)
-#else
-#define EXPECT_FAIL_ON_WINDOWS(row)
-#endif
-
 namespace {
 
 HttpRequest requestTo(const QString& base, const QString& path, QByteArray method = "GET") {
@@ -90,6 +80,10 @@ void TestHttpClient::decodeBody_data() {
         << QByteArray("text/html; Charset=\"UTF-8\"") << QByteArray("\xc3\xbc") << u << true;
     QTest::newRow("windows-1251") << QByteArray("text/plain; charset=windows-1251")
                                   << QByteArray("\xcf\xf0\xe8") << QStringLiteral("При") << true;
+    QTest::newRow("koi8-r, upper-case name") << QByteArray("text/plain; charset=KOI8-R")
+                                             << QByteArray("\xf0\xd2\xc9") << QStringLiteral("При") << true;
+    QTest::newRow("ibm866") << QByteArray("text/plain; charset=IBM866") << QByteArray("\x8f\xe0\xa8")
+                            << QStringLiteral("При") << true;
     QTest::newRow("invalid UTF-8") << QByteArray("application/json") << QByteArray("\xff") << QString()
                                    << false;
     QTest::newRow("unknown charset") << QByteArray("text/plain; charset=x-unknown") << QByteArray("a")
@@ -103,7 +97,6 @@ void TestHttpClient::decodeBody() {
     QFETCH(bool, valid);
 
     const std::optional<QString> text = HttpClient::decodeBody(body, contentType);
-    EXPECT_FAIL_ON_WINDOWS("windows-1251");
     QCOMPARE(text.has_value(), valid);
     if (valid)
         QCOMPARE(*text, expected);
@@ -145,7 +138,6 @@ void TestHttpClient::bodyTextOverTheWire() {
     QCOMPARE(later.textValid, result.textValid);
     QCOMPARE(later.text, result.text);
 
-    EXPECT_FAIL_ON_WINDOWS("koi8-r");
     QVERIFY(result.textValid);
     QCOMPARE(result.text, expected);
     QCOMPARE(result.body, body);
