@@ -1,6 +1,7 @@
 #include "app/win_engine/window_manager.h"
 
 #include "engine/engine_abi_win.h"
+#include "platform_win/window.h"
 
 #include <QTimer>
 
@@ -35,12 +36,12 @@ double WindowManager::scale() const {
 }
 
 SIZE WindowManager::outerSize(QSize logical) const {
-    const double factor = scale();
-    RECT frame{0, 0, static_cast<LONG>(logical.width() * factor),
-               static_cast<LONG>(logical.height() * factor)};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_EXSTYLE)));
-    return {frame.right - frame.left, frame.bottom - frame.top};
+    const UINT dpi = WindowDpi(m_window);
+    const double factor = dpi / 96.0;
+    return platform_win::OuterSizeForDpi(static_cast<LONG>(logical.width() * factor),
+                                         static_cast<LONG>(logical.height() * factor),
+                                         static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_STYLE)),
+                                         static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_EXSTYLE)), dpi);
 }
 
 void WindowManager::restoreNormal() {

@@ -6,6 +6,17 @@
 
 namespace platform_win {
 
+SIZE OuterSizeForDpi(LONG clientWidth, LONG clientHeight, DWORD style, DWORD exStyle, UINT dpi) {
+    using AdjustForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const auto adjustForDpi = reinterpret_cast<AdjustForDpiFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    RECT frame{0, 0, clientWidth, clientHeight};
+    // In a per-monitor-aware window the frame on a 150 % monitor is not the frame at the system DPI.
+    if (!adjustForDpi || !adjustForDpi(&frame, style, FALSE, exStyle, dpi))
+        AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
 namespace {
 
 constexpr wchar_t kClassName[] = L"VRNT_WALLET_WINDOW";

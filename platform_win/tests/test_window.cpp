@@ -192,6 +192,18 @@ struct DpiOverride {
 
 } // namespace
 
+TEST_CASE("the frame around a client area is measured at the window's DPI") {
+    const DWORD style = WS_OVERLAPPEDWINDOW;
+    const SIZE at96 = platform_win::OuterSizeForDpi(400, 700, style, 0, 96);
+    const SIZE at192 = platform_win::OuterSizeForDpi(800, 1400, style, 0, 192);
+    const LONG frame96 = at96.cy - 700;
+    const LONG frame192 = at192.cy - 1400;
+    REQUIRE(frame96 > 0);
+    // Caption and borders grow with the DPI; measured at the system DPI they would stay as at 96.
+    CHECK(frame192 >= frame96 * 3 / 2);
+    CHECK(at192.cx - 800 > at96.cx - 400);
+}
+
 TEST_CASE("Open creates the window hidden, scaled for the monitor's DPI") {
     const struct {
         UINT dpi;

@@ -21,6 +21,11 @@ struct LogicalSize {
 // falls back to 96 where it is missing.
 using MonitorDpiQuery = std::function<UINT(HMONITOR)>;
 
+// The outer size of a window whose client area is clientWidth × clientHeight physical pixels, with
+// the frame that its styles give at dpi: AdjustWindowRectExForDpi where Windows has it (10, version
+// 1607 on); before, AdjustWindowRectEx, which can only measure the frame at the system DPI.
+SIZE OuterSizeForDpi(LONG clientWidth, LONG clientHeight, DWORD style, DWORD exStyle, UINT dpi);
+
 // A top-level window with one child that fills its client area. Derived classes hook creation
 // and destruction; the window procedure is shared by the whole class.
 class Win32Window {
