@@ -496,8 +496,9 @@ private Q_SLOTS:
             QCOMPARE(window.root()->messageBar()->duration(), 10000);
         }
         QCOMPARE(chain().usdtUnits(kHolder), moved ? 2 * kUnitsPerUsdt + 1 : 1);
+        // The wallet reloads once it is back; until its load starts it still shows the old figure.
+        QTRY_COMPARE(wallet->usdtBalance().value_or(-1), moved ? 3.0 : 5.0);
         QTRY_VERIFY(!wallet->isLoading());
-        QCOMPARE(wallet->usdtBalance().value_or(-1), moved ? 3.0 : 5.0);
     }
 
     // A transfer the chain executed and failed: the reason and the TRX burnt, on the error colour;

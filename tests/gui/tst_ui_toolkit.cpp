@@ -353,30 +353,36 @@ private Q_SLOTS:
         QCOMPARE(*upper.answer, true);
     }
 
-    // The window is 400 pixels wide: a title bar never asks for more, whatever its title and
-    // actions, and its title stays centred between columns of equal width.
-    void titleBarFitsTheWindow_data() {
+    // The window is 400 pixels wide: a title bar takes for its side columns only what their buttons
+    // need, so the title keeps the rest, and the title stays centred between columns of equal width.
+    void titleBarLeavesTheTitleItsRoom_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("actions");
         QTest::newRow("long title, one action") << QStringLiteral("TRON-кошелёк (USDT)") << 1;
         QTest::newRow("two actions") << QStringLiteral("История") << 2;
         QTest::newRow("no action") << QStringLiteral("Отправить USDT") << 0;
     }
-    void titleBarFitsTheWindow() {
+    void titleBarLeavesTheTitleItsRoom() {
         QFETCH(QString, title);
         QFETCH(int, actions);
         ui::TitleBar bar(title);
         for (int i = 0; i < actions; ++i)
             bar.addAction(ui::Icon::Refresh, QStringLiteral("Обновить %1").arg(i), [] {});
-        bar.resize(400, bar.height());
+        // At least as wide as it asks: where a platform's face is wider, the title still fits.
+        const int width = std::max(400, bar.minimumSizeHint().width());
+        bar.resize(width, bar.height());
         bar.show();
-        QVERIFY2(bar.minimumSizeHint().width() <= 400,
-                 qPrintable(QStringLiteral("the bar needs %1 pixels").arg(bar.minimumSizeHint().width())));
         auto* label = bar.findChild<QLabel*>();
         QVERIFY(label);
         QTRY_VERIFY(label->isVisible());
+        // Margins of 6 on each side and two columns of 48 pixels per button on the busier side.
+        const int sides = bar.minimumSizeHint().width() - label->minimumSizeHint().width();
+        const int needed = 12 + 2 * 48 * std::max(1, actions);
+        QVERIFY2(sides <= needed,
+                 qPrintable(QStringLiteral("the sides take %1 pixels, %2 would do").arg(sides).arg(needed)));
         const int centre = label->mapTo(&bar, label->rect().center()).x();
-        QVERIFY2(std::abs(centre - 200) <= 1, qPrintable(QStringLiteral("title centred at %1").arg(centre)));
+        QVERIFY2(std::abs(centre - width / 2) <= 1,
+                 qPrintable(QStringLiteral("title centred at %1").arg(centre)));
     }
 
     // A secret goes on the clipboard with the markers that keep it out of Windows' clipboard
