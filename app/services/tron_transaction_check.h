@@ -22,8 +22,9 @@ struct Transfer {
 // Absent when the transaction (the object the API returned under "transaction") is that transfer
 // and nothing else; otherwise the name of the first part that is not, for the diagnostic line:
 //  - "txID" is the SHA-256 of the bytes of "raw_data_hex";
-//  - those bytes decode as one raw transaction holding exactly one TriggerSmartContract whose owner, contract, call data (transfer(recipient, units)),
-//    TRX and token value (none) and fee limit are the confirmed ones, and no memo;
+//  - those bytes decode as one raw transaction holding exactly one TriggerSmartContract whose
+//    owner, contract, call data (transfer(recipient, units)), TRX and token value (none) and fee
+//    limit are the confirmed ones, and no memo;
 //  - its expiration lies ahead of nowMs by at most a day;
 //  - "raw_data", from which the node rebuilds the bytes it checks the signature against, encodes to
 //    the very same bytes. The wallet encodes only the fields it knows, so this also refuses bytes

@@ -131,7 +131,7 @@ private:
 private Q_SLOTS:
     void init() {
         m_sim = std::make_unique<devnet::TronSimulator>();
-        m_sim->setStrict(true); // as a real node behind a proxy: a POST must give its length
+        m_sim->setStrict(true);       // as a real node behind a proxy: a POST must give its length
         m_sim->setBlockIntervalMs(0); // blocks when a test makes them
         QVERIFY(m_sim->listen());
         Config config = Config::defaults();
