@@ -18,6 +18,8 @@ Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
+; The installer's bytes depend on the files' contents only: no build-time file dates are packed.
+SetDateSave off
 
 !ifndef VRNT_VERSION
     !define VRNT_VERSION "1.0.0"

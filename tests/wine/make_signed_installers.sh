@@ -42,9 +42,9 @@ make_leaf leaf ca "Test Signer"
 make_ca foreign-ca "Foreign Root"
 make_leaf foreign foreign-ca "Foreign Signer"
 
-"$sign" leaf.key leaf.chain.pem "$setup" setup_signed.exe
-"$sign" leaf.key leaf.chain.pem "$silent" silent_signed.exe
-"$sign" foreign.key foreign.chain.pem "$silent" silent_foreign.exe
+"$sign" --test leaf.key leaf.chain.pem "$setup" setup_signed.exe
+"$sign" --test leaf.key leaf.chain.pem "$silent" silent_signed.exe
+"$sign" --test foreign.key foreign.chain.pem "$silent" silent_foreign.exe
 cp "$silent" silent_unsigned.exe
 
 # What Linux's verifier says about the same files: a broken signing step fails here, by name.
