@@ -14,6 +14,7 @@ const QString kUpdateUrl = QStringLiteral("VRNT_UPDATE_URL");
 const QString kTronApi = QStringLiteral("VRNT_TRON_API");
 const QString kDeposit = QStringLiteral("VRNT_DEPOSIT_ADDRESS");
 const QString kCaFile = QStringLiteral("VRNT_UPDATE_CA_FILE");
+const QString kSigner = QStringLiteral("VRNT_UPDATE_SIGNER_SHA256");
 
 Config& currentConfig() {
     static Config config = Config::defaults();
@@ -49,6 +50,11 @@ void apply(Config& config, const QString& name, const QString& value) {
         config.depositAddress = value.trimmed();
     else if (name == kCaFile)
         config.updateCaFile = value.trimmed();
+    else if (name == kSigner) {
+        // Empty falls back to the build's signer: no source can switch the check off.
+        const QString signer = value.trimmed();
+        config.updateSignerSha256 = signer.isEmpty() ? Config::builtInUpdateSigner() : signer;
+    }
 }
 
 QString check(Config& config) {
@@ -74,6 +80,11 @@ QString check(Config& config) {
     if (!config.depositAddress.isEmpty() && !crypto::isTronAddress(config.depositAddress))
         return QStringLiteral("VRNT_DEPOSIT_ADDRESS: not a TRON address (Base58Check failed): \"%1\"")
             .arg(config.depositAddress);
+    const QString signer = Config::normalizedFingerprint(config.updateSignerSha256);
+    if (signer.isEmpty())
+        return QStringLiteral("VRNT_UPDATE_SIGNER_SHA256: not a SHA-256 fingerprint (64 hex digits): \"%1\"")
+            .arg(config.updateSignerSha256);
+    config.updateSignerSha256 = signer;
     return {};
 }
 
@@ -85,11 +96,47 @@ QString Config::effectiveUpdateUrl() const {
     return nodes.value(0) + QStringLiteral("/version");
 }
 
+QString Config::effectiveUpdateSigner() const {
+    const QString signer = normalizedFingerprint(updateSignerSha256);
+    return signer.isEmpty() ? builtInUpdateSigner() : signer;
+}
+
+QString Config::builtInUpdateSigner() {
+    static const QString signer = [] {
+        const QString value = normalizedFingerprint(QStringLiteral(VRNT_UPDATE_SIGNER_SHA256));
+        // The build checks the value; a broken one here would mean no installer is ever accepted.
+        Q_ASSERT(!value.isEmpty());
+        return value;
+    }();
+    return signer;
+}
+
+QString Config::normalizedFingerprint(const QString& text) {
+    QString hex = text.trimmed().toLower();
+    if (hex.contains(QLatin1Char(':'))) {
+        const QStringList pairs = hex.split(QLatin1Char(':'));
+        for (const QString& pair : pairs) {
+            if (pair.size() != 2)
+                return {};
+        }
+        hex = pairs.join(QString());
+    }
+    if (hex.size() != 64)
+        return {};
+    for (const QChar c : hex) {
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+              (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+            return {};
+    }
+    return hex;
+}
+
 Config Config::defaults() {
     Config config;
     config.nodes = {QStringLiteral("http://127.0.0.1:18081"), QStringLiteral("http://127.0.0.1:18082"),
                     QStringLiteral("http://127.0.0.1:18083")};
     config.tronApi = QStringLiteral("http://127.0.0.1:18090");
+    config.updateSignerSha256 = builtInUpdateSigner();
     return config;
 }
 
@@ -114,9 +161,10 @@ Config::Loaded Config::load(const QString& iniPath, const QStringList& arguments
         read("tron_api", kTronApi);
         read("deposit_address", kDeposit);
         read("update_ca_file", kCaFile);
+        read("update_signer_sha256", kSigner);
     }
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : {kNodes, kUpdateUrl, kTronApi, kDeposit, kCaFile}) {
+    for (const QString& name : {kNodes, kUpdateUrl, kTronApi, kDeposit, kCaFile, kSigner}) {
         if (env.contains(name))
             apply(config, name, env.value(name));
     }

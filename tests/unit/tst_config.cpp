@@ -20,8 +20,68 @@ class TestConfig : public QObject {
 
 private Q_SLOTS:
     void init() {
-        for (const char* name : {"VRNT_NODES", "VRNT_UPDATE_URL", "VRNT_TRON_API", "VRNT_DEPOSIT_ADDRESS"})
+        for (const char* name : {"VRNT_NODES", "VRNT_UPDATE_URL", "VRNT_TRON_API", "VRNT_DEPOSIT_ADDRESS",
+                                 "VRNT_UPDATE_SIGNER_SHA256"})
             qunsetenv(name);
+    }
+
+    // The installer's signer: overridden like every setting, never widened by any source.
+    void updateSignerIsPinned_data() {
+        QTest::addColumn<QByteArray>("ini");         // the line in config.ini; empty: none
+        QTest::addColumn<QByteArray>("environment"); // "-": not set
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("signer"); // "built-in": the build's own
+
+        const QString a = QStringLiteral("aa").repeated(32);
+        const QString b = QStringLiteral("0123456789abcdef").repeated(4);
+        const QByteArray bUpperWithColons =
+            QByteArray::fromHex(b.toLatin1()).toHex(':').toUpper(); // as openssl x509 -fingerprint prints
+        const QString builtIn = QStringLiteral("built-in");
+        QTest::newRow("nowhere") << QByteArray() << QByteArray("-") << QStringList() << builtIn;
+        QTest::newRow("empty in config.ini")
+            << QByteArray("update_signer_sha256=") << QByteArray("-") << QStringList() << builtIn;
+        QTest::newRow("config.ini") << "update_signer_sha256=" + a.toLatin1() << QByteArray("-")
+                                    << QStringList() << a;
+        QTest::newRow("environment over config.ini")
+            << "update_signer_sha256=" + a.toLatin1() << b.toLatin1() << QStringList() << b;
+        QTest::newRow("upper case with colons") << QByteArray() << bUpperWithColons << QStringList() << b;
+        QTest::newRow("option over environment")
+            << QByteArray() << a.toLatin1() << QStringList{QStringLiteral("--VRNT_UPDATE_SIGNER_SHA256=") + b}
+            << b;
+        // Emptying it at a later source gives the build's signer back, not "whoever signed".
+        QTest::newRow("empty environment over config.ini")
+            << "update_signer_sha256=" + a.toLatin1() << QByteArray("") << QStringList() << builtIn;
+        QTest::newRow("empty option")
+            << "update_signer_sha256=" + a.toLatin1() << QByteArray("-")
+            << QStringList{QStringLiteral("--VRNT_UPDATE_SIGNER_SHA256=")} << builtIn;
+    }
+
+    void updateSignerIsPinned() {
+        QFETCH(QByteArray, ini);
+        QFETCH(QByteArray, environment);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, signer);
+        const QString path = writeIni("[wallet]\n" + ini + "\n");
+        if (environment != "-")
+            qputenv("VRNT_UPDATE_SIGNER_SHA256", environment);
+        const Config::Loaded loaded = Config::load(path, arguments);
+        QVERIFY2(loaded.config, qPrintable(loaded.error));
+        const QString expected =
+            signer == QStringLiteral("built-in") ? Config::builtInUpdateSigner() : signer;
+        QCOMPARE(loaded.config->updateSignerSha256, expected);
+        QCOMPARE(loaded.config->effectiveUpdateSigner(), expected);
+    }
+
+    void builtInSignerIsAFingerprint() {
+        QCOMPARE(Config::builtInUpdateSigner().size(), 64);
+        QCOMPARE(Config::normalizedFingerprint(Config::builtInUpdateSigner()), Config::builtInUpdateSigner());
+        QCOMPARE(Config::defaults().updateSignerSha256, Config::builtInUpdateSigner());
+        // A configuration made by hand with no fingerprint, or a broken one, still pins the build's.
+        Config config = Config::defaults();
+        for (const QString& value : {QString(), QStringLiteral("*"), QStringLiteral("any")}) {
+            config.updateSignerSha256 = value;
+            QCOMPARE(config.effectiveUpdateSigner(), Config::builtInUpdateSigner());
+        }
     }
 
     void defaultsPointAtTheLocalDevnet() {
@@ -82,6 +142,20 @@ private Q_SLOTS:
             << deposit("TC7TqQdtxUHRQP6g8KAJszUkff8Sba6Ld") << "VRNT_DEPOSIT_ADDRESS";
         QTest::newRow("deposit: not TRON at all")
             << deposit("0x52908400098527886E0F7030069857D2E4169EE7") << "VRNT_DEPOSIT_ADDRESS";
+        // A wildcard or a list would widen the installer check: only one fingerprint starts.
+        const auto signer = [](const QString& value) {
+            return QStringList{QStringLiteral("--VRNT_UPDATE_SIGNER_SHA256=") + value};
+        };
+        const QString fingerprint = QStringLiteral("ab").repeated(32);
+        QTest::newRow("signer: wildcard") << signer(QStringLiteral("*")) << "VRNT_UPDATE_SIGNER_SHA256";
+        QTest::newRow("signer: two fingerprints")
+            << signer(fingerprint + QLatin1Char(',') + fingerprint) << "VRNT_UPDATE_SIGNER_SHA256";
+        QTest::newRow("signer: one digit short")
+            << signer(fingerprint.chopped(1)) << "VRNT_UPDATE_SIGNER_SHA256";
+        QTest::newRow("signer: not hex")
+            << signer(QStringLiteral("xy").repeated(32)) << "VRNT_UPDATE_SIGNER_SHA256";
+        QTest::newRow("signer: SHA-1 length")
+            << signer(QStringLiteral("ab").repeated(20)) << "VRNT_UPDATE_SIGNER_SHA256";
     }
 
     void badValuesAreRefusedWithAMessage() {
