@@ -1,5 +1,8 @@
 // The installer check where WinVerifyTrust does not exist: osslsigncode verifies the Authenticode
-// signature of the PE file (digest, signer, chain to a trust anchor) the way Windows would.
+// signature of the PE file (digest, signer, chain to a trust anchor) the way Windows would, and in
+// the same run that the signing certificate is the pinned one (-require-leaf-hash: SHA-256 of the
+// signer's DER certificate). One run reads the file once: the signature whose chain was checked is
+// the one whose signer was compared, with no second parser that could see another signature.
 #include "app/platform/installer_verifier.h"
 
 #ifndef Q_OS_WIN
@@ -28,7 +31,9 @@ QString reasonFor(const QByteArray& output) {
         return QStringLiteral("файл не является установщиком Windows");
     if (output.contains("MISMATCH"))
         return QStringLiteral("подпись установщика не совпадает с его содержимым");
-    if (output.contains("Signature verification: failed"))
+    // Signed by a certificate that is not this program's own, however valid its chain: to the user
+    // that is the same refusal as an unknown root.
+    if (output.contains("Leaf hash match: failed") || output.contains("Signature verification: failed"))
         return QStringLiteral("подпись установщика не заверена доверенным центром");
     return QStringLiteral("подпись установщика недействительна");
 }
@@ -45,7 +50,7 @@ InstallerVerdict refused(const QString& reason) {
 
 } // namespace
 
-QCoro::Task<InstallerVerdict> InstallerVerifier::verify(const QString& path) {
+QCoro::Task<InstallerVerdict> InstallerVerifier::verify(QString path) {
     const QString program = QStandardPaths::findExecutable(verifierProgram());
     if (program.isEmpty())
         co_return refused(QStringLiteral("подпись установщика нечем проверить (нет osslsigncode)"));
@@ -60,8 +65,15 @@ QCoro::Task<InstallerVerdict> InstallerVerifier::verify(const QString& path) {
     std::unique_ptr<QProcess, DeleteLater> process(new QProcess);
     process->setProcessChannelMode(QProcess::MergedChannels);
     // Arguments as a list: the path never passes through a shell.
-    const QStringList arguments{QStringLiteral("verify"), QStringLiteral("-CAfile"), caFile,
-                                QStringLiteral("-in"), path};
+    // The signer never comes from the file or the update document: the build's, or the setting's.
+    const QString signer = QStringLiteral("SHA256:") + Config::current().effectiveUpdateSigner();
+    const QStringList arguments{QStringLiteral("verify"),
+                                QStringLiteral("-CAfile"),
+                                caFile,
+                                QStringLiteral("-require-leaf-hash"),
+                                signer,
+                                QStringLiteral("-in"),
+                                path};
     if (!co_await qCoro(process.get()).start(program, arguments))
         co_return refused(QStringLiteral("osslsigncode не запустился: %1").arg(process->errorString()));
     if (!co_await qCoro(process.get()).waitForFinished(kVerifyTimeoutMs)) {

@@ -51,20 +51,24 @@ QCoro::Task<InstallOutcome> fetchVerifyStart(QString url, UpdateService::Progres
         co_return outcome;
     }
 
-    const QByteArray digest = InstallerDownload::digestOf(download.path);
+    // Both hashes and the check run off the UI thread: the window keeps answering meanwhile.
+    const QByteArray digest = co_await InstallerVerifier::digestOf(download.path);
     if (digest.isEmpty()) {
         outcome.error = QStringLiteral("не удалось прочитать установщик");
         co_return outcome;
     }
-    // Never skipped: whatever arrived is started only with a valid, trusted signature.
+    // Never skipped: whatever arrived is started only with a valid, trusted signature by the
+    // program's own signer.
     const InstallerVerdict verdict = co_await InstallerVerifier::verify(download.path);
     if (!verdict.trusted) {
         outcome.error = verdict.reason;
         co_return outcome;
     }
+    const QByteArray digestAfter = co_await InstallerVerifier::digestOf(download.path);
+    // From here to the start nothing waits: the folder and the bytes are as they were just seen.
     if (!InstallerFolder::makePrivate(folder, &outcome.error))
         co_return outcome;
-    if (InstallerDownload::digestOf(download.path) != digest) {
+    if (digestAfter != digest) {
         outcome.error = QStringLiteral("установщик изменился после проверки подписи");
         co_return outcome;
     }

@@ -61,6 +61,13 @@ SignatureCheck VerifyFileSignature(const std::wstring& path) {
             CRYPT_PROVIDER_SGNR* signer = WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0);
             if (signer != nullptr && signer->pChainContext != nullptr) {
                 check.chainErrors = signer->pChainContext->TrustStatus.dwErrorStatus;
+                // The chain's first element is the certificate that signed the file.
+                const CERT_CHAIN_CONTEXT* chain = signer->pChainContext;
+                if (chain->cChain > 0 && chain->rgpChain[0]->cElement > 0) {
+                    const CERT_CONTEXT* leaf = chain->rgpChain[0]->rgpElement[0]->pCertContext;
+                    check.signerCertificate.assign(reinterpret_cast<const char*>(leaf->pbCertEncoded),
+                                                   leaf->cbCertEncoded);
+                }
                 CERT_CHAIN_POLICY_PARA para{};
                 para.cbSize = sizeof(para);
                 CERT_CHAIN_POLICY_STATUS status{};

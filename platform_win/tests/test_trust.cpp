@@ -36,6 +36,26 @@ SignatureCheck Verify(const wchar_t* name) {
     return check;
 }
 
+// The DER bytes of a PEM certificate file beside the test; empty when there is none.
+std::string CertificateDer(const wchar_t* name) {
+    const auto pem = support::ReadWholeFile(Here(name));
+    if (!pem) {
+        return {};
+    }
+    DWORD size = 0;
+    if (!CryptStringToBinaryA(pem->data(), static_cast<DWORD>(pem->size()), CRYPT_STRING_BASE64HEADER,
+                              nullptr, &size, nullptr, nullptr)) {
+        return {};
+    }
+    std::string der(size, '\0');
+    if (!CryptStringToBinaryA(pem->data(), static_cast<DWORD>(pem->size()), CRYPT_STRING_BASE64HEADER,
+                              reinterpret_cast<BYTE*>(der.data()), &size, nullptr, nullptr)) {
+        return {};
+    }
+    der.resize(size);
+    return der;
+}
+
 // The throw-away CA of this run in the current user's root store, for as long as it lives. The
 // store is closed right after each change: that is when the change reaches the registry, where
 // the chain engine's own view of the store reads it.
@@ -128,6 +148,19 @@ TEST_CASE("[trusted root] a signed file passes; expired, foreign and unsigned on
     }
     CHECK(!Verify(L"foreign.exe").trusted);
     CHECK(!Verify(L"unsigned.exe").trusted);
+}
+
+// Who signed is handed back whatever the verdict, so that the caller can hold it to the signer it
+// expects: a valid signature by the wrong certificate is no better than none.
+TEST_CASE("[trusted root] the signing certificate is handed back") {
+    const std::string leaf = CertificateDer(L"leaf.pem");
+    const std::string foreign = CertificateDer(L"foreign.pem");
+    REQUIRE(!leaf.empty());
+    REQUIRE(!foreign.empty());
+    CHECK(Verify(L"signed.exe").signerCertificate == leaf);
+    CHECK(Verify(L"foreign.exe").signerCertificate == foreign);
+    CHECK(Verify(L"unsigned.exe").signerCertificate.empty());
+    CHECK(Verify(L"notpe.exe").signerCertificate.empty());
 }
 
 TEST_CASE("[trusted root] a signed file changed after signing is refused") {

@@ -7,6 +7,7 @@
 #include "app/platform/installer_folder.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -191,10 +192,13 @@ inline QByteArray minimalPe(int sectionBytes = 0x200) {
     return image;
 }
 
-// A private CA and a code-signing certificate it issued, made with openssl in a temporary
-// directory; sign() runs osslsigncode. Each step's failure names the tool's output.
+// A private CA and two code-signing certificates it issued (the program's own signer and another
+// one, equally valid), made with openssl in a temporary directory; sign() runs osslsigncode. Each
+// step's failure names the tool's output.
 class SigningKit {
 public:
+    enum class Signer { Own, Other };
+
     bool create(QString* error) {
         const QString ext = m_dir.filePath(QStringLiteral("leaf.ext"));
         QFile extFile(ext);
@@ -203,25 +207,43 @@ public:
         extFile.write(
             "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning\n");
         extFile.close();
-        return run("openssl",
-                   {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", file("ca.key"), "-out",
-                    caFile(), "-days", "3650", "-subj", "/CN=VRNT Test CA", "-addext",
-                    "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"},
-                   error) &&
-               run("openssl",
-                   {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", file("leaf.key"), "-out",
-                    file("leaf.csr"), "-subj", "/CN=VRNT Test Signer"},
-                   error) &&
-               run("openssl",
-                   {"x509", "-req", "-in", file("leaf.csr"), "-CA", caFile(), "-CAkey", file("ca.key"),
-                    "-CAcreateserial", "-out", file("leaf.crt"), "-days", "3650", "-extfile", ext},
-                   error);
+        const auto leaf = [&](const char* name, const char* subject) {
+            const QString key = file(QLatin1String(name) + QStringLiteral(".key"));
+            const QString csr = file(QLatin1String(name) + QStringLiteral(".csr"));
+            const QString crt = file(QLatin1String(name) + QStringLiteral(".crt"));
+            return run("openssl",
+                       {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr, "-subj",
+                        QLatin1String(subject)},
+                       error) &&
+                   run("openssl",
+                       {"x509", "-req", "-in", csr, "-CA", caFile(), "-CAkey", file("ca.key"),
+                        "-CAcreateserial", "-out", crt, "-days", "3650", "-extfile", ext},
+                       error);
+        };
+        if (!run("openssl",
+                 {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", file("ca.key"), "-out",
+                  caFile(), "-days", "3650", "-subj", "/CN=VRNT Test CA", "-addext",
+                  "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"},
+                 error) ||
+            !leaf("leaf", "/CN=VRNT Test Signer") || !leaf("other", "/CN=Another Signer"))
+            return false;
+        // The pin: SHA-256 of the signer's certificate in DER, as the program compares it.
+        QProcess der;
+        der.start(QStringLiteral("openssl"), {QStringLiteral("x509"), QStringLiteral("-in"), file("leaf.crt"),
+                                              QStringLiteral("-outform"), QStringLiteral("DER")});
+        if (!der.waitForFinished(60000) || der.exitCode() != 0)
+            return fail(error, QStringLiteral("openssl cannot read leaf.crt"));
+        m_fingerprint = QString::fromLatin1(
+            QCryptographicHash::hash(der.readAllStandardOutput(), QCryptographicHash::Sha256).toHex());
+        return true;
     }
 
     QString caFile() const { return file(QStringLiteral("ca.crt")); }
+    // SHA-256 of the own signer's DER certificate, lower-case hex.
+    QString fingerprint() const { return m_fingerprint; }
 
-    // The image signed with the test certificate; empty on failure.
-    QByteArray sign(const QByteArray& image, QString* error) {
+    // The image signed by one of the two certificates; empty on failure.
+    QByteArray sign(const QByteArray& image, QString* error, Signer signer = Signer::Own) {
         const QString in = file(QStringLiteral("unsigned.exe"));
         const QString out = file(QStringLiteral("signed.exe"));
         QFile::remove(out);
@@ -229,8 +251,10 @@ public:
         if (!inFile.open(QIODevice::WriteOnly) || inFile.write(image) != image.size())
             return fail(error, QStringLiteral("cannot write %1").arg(in)), QByteArray();
         inFile.close();
+        const QString name = signer == Signer::Own ? QStringLiteral("leaf") : QStringLiteral("other");
         if (!run("osslsigncode",
-                 {"sign", "-certs", file("leaf.crt"), "-key", file("leaf.key"), "-in", in, "-out", out},
+                 {"sign", "-certs", file(name + QStringLiteral(".crt")), "-key",
+                  file(name + QStringLiteral(".key")), "-in", in, "-out", out},
                  error))
             return {};
         QFile outFile(out);
@@ -260,6 +284,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    QString m_fingerprint;
 };
 
 } // namespace update_test

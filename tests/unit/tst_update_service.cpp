@@ -14,10 +14,12 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -40,12 +42,27 @@ const QByteArray kOfferDocument = R"({"app_version":"1.2.0","download_url":"http
 #define SKIP_ON_WINDOWS()
 #endif
 
+// Everything else as the test case set it up: the test key's certificate is the pinned signer.
 Config configWithUpdateUrl(const QString& url, const QString& caFile = {}) {
     Config config = Config::current();
     config.updateUrl = url;
     config.updateCaFile = caFile;
     return config;
 }
+
+// Counts the turns of the UI thread's event loop, through a timer that fires on every one.
+class LoopTurns {
+public:
+    LoopTurns() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { ++m_turns; });
+        m_timer.start(0);
+    }
+    int count() const { return m_turns; }
+
+private:
+    QTimer m_timer;
+    int m_turns = 0;
+};
 
 // What a download started and ended, instead of running anything.
 struct Recorder {
@@ -71,7 +88,11 @@ QWidget* emptyScreen() {
     return new QWidget;
 }
 
-enum class Payload { Signed, Unsigned, Tampered, ErrorPage, HtmlPage };
+enum class Payload { Signed, SignedByAnother, Unsigned, Tampered, ErrorPage, HtmlPage };
+
+// What the pinned signer is set to for a download: the test key's certificate, or a value that
+// must fall back to the build's own signer (which the test key is not).
+enum class Pin { TestKey, Empty, Wildcard, Garbled };
 
 // What stands where the installer folder goes before a download.
 enum class FolderBefore { Nothing, Mode0777, Mode0755, SymbolicLink, File, OtherOwner };
@@ -100,6 +121,7 @@ QByteArray readFile(const QString& path) {
 } // namespace
 
 Q_DECLARE_METATYPE(Payload)
+Q_DECLARE_METATYPE(Pin)
 Q_DECLARE_METATYPE(FolderBefore)
 Q_DECLARE_METATYPE(AfterCheck)
 
@@ -122,6 +144,10 @@ private Q_SLOTS:
 
     void downloadVerifiesBeforeStarting_data();
     void downloadVerifiesBeforeStarting();
+    void onlyThePinnedSignerIsAccepted_data();
+    void onlyThePinnedSignerIsAccepted();
+    void theWindowAnswersWhileTheSignatureIsChecked();
+    void installerDigestIsTakenOffTheUiThread();
     void downloadReportsProgressOnlyWithALength_data();
     void downloadReportsProgressOnlyWithALength();
     void versionCannotLeaveTheInstallerFolder();
@@ -150,6 +176,7 @@ private:
     SigningKit m_kit;
     QByteArray m_unsigned;
     QByteArray m_signed;
+    QByteArray m_signedByAnother;
 };
 
 void TestUpdateService::initTestCase() {
@@ -161,6 +188,13 @@ void TestUpdateService::initTestCase() {
     m_unsigned = minimalPe();
     m_signed = m_kit.sign(m_unsigned, &error);
     QVERIFY2(!m_signed.isEmpty(), qPrintable(error));
+    m_signedByAnother = m_kit.sign(m_unsigned, &error, SigningKit::Signer::Other);
+    QVERIFY2(!m_signedByAnother.isEmpty(), qPrintable(error));
+    // Pinned the way a deployment overrides it; every test's configuration starts from here.
+    Config config = Config::current();
+    config.updateSignerSha256 = m_kit.fingerprint();
+    Config::setCurrent(config);
+    QVERIFY(Config::current().effectiveUpdateSigner() != Config::builtInUpdateSigner());
 }
 
 void TestUpdateService::cleanup() {
@@ -377,6 +411,115 @@ void TestUpdateService::downloadVerifiesBeforeStarting() {
         QCOMPARE(run.message, UpdateFlow::kErrorPrefix + refusal);
         QCOMPARE(run.messageColor, ui::colors::errorBar);
     }
+}
+
+void TestUpdateService::onlyThePinnedSignerIsAccepted_data() {
+    QTest::addColumn<Payload>("payload");
+    QTest::addColumn<Pin>("pin");
+    QTest::addColumn<bool>("started");
+
+    QTest::newRow("own signer") << Payload::Signed << Pin::TestKey << true;
+    // Same trusted CA, valid chain, valid signature: only the pin refuses it.
+    QTest::newRow("another signer of the trusted CA") << Payload::SignedByAnother << Pin::TestKey << false;
+    // No value ever means "anyone": each of these is the build's own signer, not the test key.
+    QTest::newRow("pin empty: the build's signer") << Payload::Signed << Pin::Empty << false;
+    QTest::newRow("pin a wildcard: the build's signer") << Payload::Signed << Pin::Wildcard << false;
+    QTest::newRow("pin not a fingerprint: the build's signer") << Payload::Signed << Pin::Garbled << false;
+    QTest::newRow("another signer, pin empty") << Payload::SignedByAnother << Pin::Empty << false;
+}
+
+void TestUpdateService::onlyThePinnedSignerIsAccepted() {
+    SKIP_ON_WINDOWS();
+    QFETCH(Payload, payload);
+    QFETCH(Pin, pin);
+    QFETCH(bool, started);
+    ScopedInstallerFolder folder;
+    Recorder recorder;
+    Config config = configWithUpdateUrl({}, m_kit.caFile());
+    switch (pin) {
+    case Pin::TestKey:
+        break;
+    case Pin::Empty:
+        config.updateSignerSha256.clear();
+        break;
+    case Pin::Wildcard:
+        config.updateSignerSha256 = u"*"_s;
+        break;
+    case Pin::Garbled: // one digit short
+        config.updateSignerSha256 = m_kit.fingerprint().chopped(1);
+        break;
+    }
+    ScopedConfig scoped(config);
+    const QByteArray body = payload == Payload::Signed ? m_signed : m_signedByAnother;
+    LoopbackServer server;
+    server.set("/setup.exe", answer(200, body, "application/octet-stream"));
+
+    const Run run = download(server, u"1.2.0"_s);
+    QCOMPARE(run.started, started);
+    if (started) {
+        QCOMPARE(recorder.launched, QStringList{folder.file(u"vrnt_wallet_1.2.0_setup.exe"_s)});
+        QCOMPARE(run.message, QString());
+    } else {
+        QCOMPARE(recorder.launched, QStringList());
+        QCOMPARE(recorder.quits, 0);
+        QCOMPARE(run.message,
+                 UpdateFlow::kErrorPrefix + u"подпись установщика не заверена доверенным центром"_s);
+    }
+}
+
+void TestUpdateService::theWindowAnswersWhileTheSignatureIsChecked() {
+    SKIP_ON_WINDOWS();
+    ScopedInstallerFolder folder;
+    Recorder recorder;
+    ScopedConfig config(configWithUpdateUrl({}, m_kit.caFile()));
+    // The real osslsigncode, held until the test lets it go: a check as slow as the test wants.
+    QTemporaryDir tools;
+    const QString real = QStandardPaths::findExecutable(u"osslsigncode"_s);
+    QVERIFY2(!real.isEmpty(), "osslsigncode is installed");
+    const QString started = tools.filePath(u"started"_s);
+    const QString gate = tools.filePath(u"gate"_s);
+    const QString wrapper = tools.filePath(u"held-verifier"_s);
+    QFile script(wrapper);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(u"#!/bin/sh\n: > '%1'\nwhile [ ! -e '%2' ]; do sleep 0.01; done\nexec '%3' \"$@\"\n"_s
+                     .arg(started, gate, real)
+                     .toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    InstallerVerifier::setVerifierProgram(wrapper);
+    LoopbackServer server;
+    server.set("/setup.exe", answer(200, m_signed, "application/octet-stream"));
+
+    gui::TestWindow window(&emptyScreen);
+    auto task = UpdateFlow::downloadAndInstall(window.root(), server.url("/setup.exe"), {}, u"1.2.0"_s);
+    QTRY_VERIFY2(QFileInfo::exists(started), "the verifier was never started");
+    // The check is under way and cannot end; the UI thread goes on turning all the same.
+    LoopTurns turns;
+    QTRY_VERIFY(turns.count() >= 20);
+    QVERIFY2(!task.isReady(), "the check ended while its verifier was held");
+    QFile opened(gate);
+    QVERIFY(opened.open(QIODevice::WriteOnly));
+    QVERIFY(QCoro::waitFor(std::move(task)));
+    QCOMPARE(recorder.launched, QStringList{folder.file(u"vrnt_wallet_1.2.0_setup.exe"_s)});
+}
+
+void TestUpdateService::installerDigestIsTakenOffTheUiThread() {
+    // Large enough that hashing it outlasts many turns of the loop, were they let to happen.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"setup.exe"_s);
+    QByteArray bytes(64 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < bytes.size(); i += 4096)
+        bytes[i] = static_cast<char>(i / 4096);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+
+    LoopTurns turns;
+    // A hash on the UI thread would be done before the loop turned even once.
+    const QByteArray digest = QCoro::waitFor(InstallerVerifier::digestOf(path));
+    QCOMPARE(digest, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+    QVERIFY2(turns.count() > 0, "the UI thread's loop stood still while the installer was hashed");
+    QCOMPARE(QCoro::waitFor(InstallerVerifier::digestOf(dir.filePath(u"missing.exe"_s))), QByteArray());
 }
 
 void TestUpdateService::downloadReportsProgressOnlyWithALength_data() {

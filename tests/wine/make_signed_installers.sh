@@ -7,6 +7,9 @@
 # OUT/silent_signed.exe   the silent variant signed by a leaf of ca.pem
 # OUT/silent_unsigned.exe the silent variant as built
 # OUT/silent_foreign.exe  the silent variant signed by a leaf of foreign-ca.pem
+# OUT/silent_other.exe    the silent variant signed by another leaf of ca.pem: trusted, not pinned
+# OUT/leaf.sha256         SHA-256 of leaf.pem in DER, 64 hex digits: the signer the tests pin
+#                         (VRNT_UPDATE_SIGNER_SHA256), which the other leaves are not
 # Signing goes through packaging/windows/sign-installer, the release path.
 set -euo pipefail
 
@@ -41,15 +44,22 @@ openssl x509 -in ca.pem -outform DER -out ca.der
 make_leaf leaf ca "Test Signer"
 make_ca foreign-ca "Foreign Root"
 make_leaf foreign foreign-ca "Foreign Signer"
+make_leaf other ca "Other Signer"
+openssl x509 -in leaf.pem -outform DER | sha256sum | cut -d' ' -f1 > leaf.sha256
 
 "$sign" --test leaf.key leaf.chain.pem "$setup" setup_signed.exe
 "$sign" --test leaf.key leaf.chain.pem "$silent" silent_signed.exe
 "$sign" --test foreign.key foreign.chain.pem "$silent" silent_foreign.exe
+"$sign" --test other.key other.chain.pem "$silent" silent_other.exe
 cp "$silent" silent_unsigned.exe
 
 # What Linux's verifier says about the same files: a broken signing step fails here, by name.
 for file in setup_signed.exe silent_signed.exe; do
     osslsigncode verify -CAfile ca.pem -in "$file" >/dev/null ||
         { echo "$file does not verify against ca.pem" >&2; exit 1; }
+    osslsigncode verify -CAfile ca.pem -require-leaf-hash "SHA256:$(cat leaf.sha256)" -in "$file" >/dev/null ||
+        { echo "$file is not signed by the certificate of leaf.sha256" >&2; exit 1; }
 done
+osslsigncode verify -CAfile ca.pem -in silent_other.exe >/dev/null ||
+    { echo "silent_other.exe does not verify against ca.pem" >&2; exit 1; }
 echo "signed installers ready in $out"

@@ -15,6 +15,9 @@ struct SignatureCheck {
     std::optional<DWORD> chainErrors;
     // What the Authenticode chain policy says about that chain (0 when it accepts it).
     std::optional<DWORD> policyError;
+    // The DER encoding of the primary signature's signing certificate, whatever the verdict; empty
+    // when no signer was found. The caller decides whether this signer is the one it expects.
+    std::string signerCertificate;
     bool trusted = false;
     // Why the file is refused, for the user; empty when trusted.
     std::string reason;

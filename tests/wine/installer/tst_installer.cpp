@@ -1,8 +1,9 @@
 // The signed installer delivered by the wallet's own update flow, under wine: the update document
 // offers 1.2.0, the dialog's "Обновить" downloads the installer from 127.0.0.1, WinVerifyTrust
 // and the Authenticode chain policy accept it, it is started without arguments, installs for the
-// current user and ends with 0; unsigned, altered and foreign-signed installers are refused with
-// the user's message and never started. Then the uninstaller and the shipping installer's /S.
+// current user and ends with 0; unsigned, altered and foreign-signed installers, and those signed
+// under the trusted root by any certificate but the pinned one, are refused with the user's message
+// and never started. Then the uninstaller and the shipping installer's /S.
 //
 // The update flow starts an installer without arguments, so the delivered installer is the
 // variant built with SilentInstall silent; the shipping installer is otherwise the same script and
@@ -29,6 +30,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 
 #include <memory>
@@ -130,6 +132,7 @@ private Q_SLOTS:
     void cleanup();
     void refusedInstallersAreNeverStarted_data();
     void refusedInstallersAreNeverStarted();
+    void windowAnswersWhileTheSignatureIsChecked();
     void updateFlowDeliversTheSignedInstaller();
     void shippingInstallerIsSilentWithS();
 
@@ -163,6 +166,13 @@ void TestInstaller::initTestCase() {
     // Before anything verifies a signature: wine reads the root store once per process.
     m_root = std::make_unique<win::TrustedRoot>(signedFile("ca.der"));
     QVERIFY2(m_root->added(), "the test root could not be added to the current user's root store");
+    // The test signer is the pinned one, set as a deployment sets it; a test may take it away.
+    const QString signer = QString::fromLatin1(readAll(signedFile("leaf.sha256")).trimmed());
+    QVERIFY2(!Config::normalizedFingerprint(signer).isEmpty(), "no fingerprint in leaf.sha256");
+    Config config = Config::current();
+    config.updateSignerSha256 = signer;
+    Config::setCurrent(config);
+    QVERIFY(Config::current().effectiveUpdateSigner() != Config::builtInUpdateSigner());
     const QString localAppData = win::localAppDataFolder();
     const QString programs = win::startMenuProgramsFolder();
     QVERIFY2(!localAppData.isEmpty() && !programs.isEmpty(), "no per-user folders in this prefix");
@@ -242,25 +252,32 @@ void TestInstaller::refusedInstallersAreNeverStarted_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("foreignCaConfigured");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("testSignerPinned"); // false: the pin is emptied, the build's own applies
 
     const int none = int(Alteration::None);
+    const QString notTrusted = u"подпись установщика не заверена доверенным центром"_s;
+    // Chain, policy and signature all valid: only the pin refuses these two.
+    QTest::newRow("signed by another certificate of the trusted root")
+        << u"silent_other.exe"_s << none << 200 << false << notTrusted << true;
+    QTest::newRow("the right signer, but no pin: the build's own signer")
+        << u"silent_signed.exe"_s << none << 200 << false << notTrusted << false;
     QTest::newRow("unsigned") << u"silent_unsigned.exe"_s << none << 200 << false
-                              << u"установщик не подписан"_s;
+                              << u"установщик не подписан"_s << true;
     QTest::newRow("packed files altered after signing")
         << u"silent_signed.exe"_s << int(Alteration::PayloadByte) << 200 << false
-        << u"подпись установщика не совпадает с его содержимым"_s;
+        << u"подпись установщика не совпадает с его содержимым"_s << true;
     QTest::newRow("code altered after signing")
         << u"silent_signed.exe"_s << int(Alteration::CodeByte) << 200 << false
-        << u"подпись установщика не совпадает с его содержимым"_s;
+        << u"подпись установщика не совпадает с его содержимым"_s << true;
     // VRNT_UPDATE_CA_FILE is how Linux, which has no Authenticode trust of its own, learns a
     // root; on Windows the system's stores decide and the setting must not widen them.
     QTest::newRow("signed under a root only the CA file names")
-        << u"silent_foreign.exe"_s << none << 200 << true
-        << u"подпись установщика не заверена доверенным центром"_s;
+        << u"silent_foreign.exe"_s << none << 200 << true << notTrusted << true;
     QTest::newRow("error page instead of the installer")
-        << QString() << none << 200 << false << u"файл не является установщиком Windows"_s;
+        << QString() << none << 200 << false << u"файл не является установщиком Windows"_s << true;
     // Not a download at all: nothing is saved under the installer's name.
-    QTest::newRow("error status") << QString() << none << 404 << false << u"сервер ответил кодом 404"_s;
+    QTest::newRow("error status") << QString() << none << 404 << false << u"сервер ответил кодом 404"_s
+                                  << true;
 }
 
 void TestInstaller::refusedInstallersAreNeverStarted() {
@@ -269,6 +286,7 @@ void TestInstaller::refusedInstallersAreNeverStarted() {
     QFETCH(int, status);
     QFETCH(bool, foreignCaConfigured);
     QFETCH(QString, reason);
+    QFETCH(bool, testSignerPinned);
 
     QByteArray body = u"<html><body>404 Not Found</body></html>"_s.toUtf8();
     if (!file.isEmpty()) {
@@ -277,6 +295,8 @@ void TestInstaller::refusedInstallersAreNeverStarted() {
     }
     Config config = Config::current();
     config.updateCaFile = foreignCaConfigured ? signedFile("foreign-ca.pem") : QString();
+    if (!testSignerPinned)
+        config.updateSignerSha256.clear();
     ScopedConfig scoped(config);
 
     Delivery run;
@@ -298,6 +318,24 @@ void TestInstaller::refusedInstallersAreNeverStarted() {
              "an installer process runs");
     QVERIFY2(!QFileInfo::exists(m_installDir), "something was installed");
     QVERIFY(!win::currentUserKeyExists(kUninstallKey));
+}
+
+void TestInstaller::windowAnswersWhileTheSignatureIsChecked() {
+    // A turn of the UI thread's loop is counted by a timer due on every one.
+    int turns = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&turns] { ++turns; });
+    tick.start(0);
+    // WinVerifyTrust hashes the whole installer (megabytes) and builds its chain: had it run on
+    // the UI thread, the check would have ended before the loop turned once.
+    const QString installer = QFileInfo(signedFile("setup_signed.exe")).absoluteFilePath();
+    const InstallerVerdict verdict = QCoro::waitFor(InstallerVerifier::verify(installer));
+    QVERIFY2(verdict.trusted, qPrintable(verdict.reason));
+    QVERIFY2(turns > 0, "the UI thread's loop stood still while the signature was checked");
+    const int before = turns;
+    const QByteArray digest = QCoro::waitFor(InstallerVerifier::digestOf(installer));
+    QCOMPARE(digest, sha256(installer));
+    QVERIFY2(turns > before, "the UI thread's loop stood still while the installer was hashed");
 }
 
 void TestInstaller::updateFlowDeliversTheSignedInstaller() {
