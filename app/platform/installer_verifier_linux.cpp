@@ -27,7 +27,8 @@ constexpr int kVerifyTimeoutMs = 60000;
 QString reasonFor(const QByteArray& output) {
     if (output.contains("Unable to extract existing signature") || output.contains("No signature found"))
         return QStringLiteral("установщик не подписан");
-    if (output.contains("unsupported input file type"))
+    // osslsigncode 2.9's words, then 2.5's (Debian 12's own).
+    if (output.contains("unsupported input file type") || output.contains("Unrecognized file type"))
         return QStringLiteral("файл не является установщиком Windows");
     if (output.contains("MISMATCH"))
         return QStringLiteral("подпись установщика не совпадает с его содержимым");
