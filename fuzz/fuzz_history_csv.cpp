@@ -3,8 +3,8 @@
 // apostrophe).
 #include "fuzz/history_input.h"
 
-#include "app/screens/history/csv_export.h"
-#include "app/screens/history/history_records.h"
+#include "app/history/csv_export.h"
+#include "app/history/history_records.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Record timestamps: parsing and the date shown in the list, the chart and the CSV file.
 #include "fuzz/history_input.h"
 
-#include "app/screens/history/history_records.h"
+#include "app/history/history_records.h"
 
 #include <QRegularExpression>
 

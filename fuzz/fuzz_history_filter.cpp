@@ -2,8 +2,8 @@
 // text, the second the wallet's address, the rest the records.
 #include "fuzz/history_input.h"
 
-#include "app/screens/history/history_filter.h"
-#include "app/screens/history/history_records.h"
+#include "app/history/history_filter.h"
+#include "app/history/history_records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QStringList lines = fuzz::textOf(data, size).split(QLatin1Char('\n'));

@@ -2,7 +2,7 @@
 // repetition and a permutation of its input.
 #include "fuzz/history_input.h"
 
-#include "app/screens/history/history_records.h"
+#include "app/history/history_records.h"
 
 #include <algorithm>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/version.h"
+
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -33,7 +35,8 @@ struct InstallOutcome {
 // from the downloaded file.
 class UpdateService {
 public:
-    static inline const QString kCurrentVersion = QStringLiteral("1.0.0");
+    // The version of this build (the build's VRNT_VERSION, 1.0.0 unless a release sets another).
+    static inline const QString kCurrentVersion = QStringLiteral(VRNT_VERSION_TEXT);
     static constexpr int kCheckDeadlineMs = 10000;
     // Only the wait for the answer to begin is bounded; an installer on a slow line takes as long
     // as it takes.

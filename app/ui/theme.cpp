@@ -291,4 +291,14 @@ void Theme::apply(QApplication& app) {
     installPlainTextLabels(app);
 }
 
+QColor colors::forTransactionType(const QString& type) {
+    if (type == QLatin1StringView("mint"))
+        return success;
+    if (type == QLatin1StringView("admin_mint"))
+        return accent;
+    if (type == QLatin1StringView("transfer"))
+        return info;
+    return textMuted;
+}
+
 } // namespace ui

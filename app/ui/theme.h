@@ -56,6 +56,10 @@ inline const QColor errorBorder{0x5A, 0x2A, 0x2A}; // around a card on the error
 inline const QColor successBar{0x1A, 0x3A, 0x1A};
 inline const QColor errorBar{0x3A, 0x1A, 0x1A};
 inline const QColor neutralBar{0x1A, 0x1A, 0x1A};
+
+// A node record's type: green for "mint", gold for "admin_mint", blue for "transfer", grey for
+// any other.
+QColor forTransactionType(const QString& type);
 } // namespace colors
 
 // What a label is for; the application style sheet gives each role its colour, so screens set a

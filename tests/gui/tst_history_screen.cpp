@@ -4,8 +4,8 @@
 // the list, the chart and the export bar are also saved there as PNG files.
 #include "app/platform/work_pool.h"
 #include "app/screens/history/chart_view.h"
-#include "app/screens/history/csv_export.h"
-#include "app/screens/history/history_model.h"
+#include "app/history/csv_export.h"
+#include "app/history/history_model.h"
 #include "app/screens/history/record_card.h"
 #include "app/screens/history_screen.h"
 #include "app/ui/progress_circle.h"

@@ -1,7 +1,7 @@
 // The CSV export: the exact bytes for a fixed record set (TZ=MSK-3, see history.cmake), the file
 // name, replacing the same day's file, quoting and formula neutralising of node texts, and the
 // atomic write.
-#include "app/screens/history/csv_export.h"
+#include "app/history/csv_export.h"
 #include "app/services/node_answers.h"
 
 #include <QDir>

@@ -1,9 +1,8 @@
 // The history list's logic: reading records, display forms, the filter chips, the search and the
 // time order that the chart and the export share. Runs with TZ=MSK-3 (see history.cmake).
-#include "app/screens/history/history_filter.h"
-#include "app/screens/history/history_model.h"
-#include "app/screens/history/history_records.h"
-#include "app/screens/history/record_card.h"
+#include "app/history/history_filter.h"
+#include "app/history/history_model.h"
+#include "app/history/history_records.h"
 #include "app/services/node_answers.h"
 
 #include <QJsonArray>
@@ -90,23 +89,21 @@ private Q_SLOTS:
         QCOMPARE(amountOf(2.5), 2.5);
     }
 
-    void typeLabelAndColour_data() {
+    // The colour and icon beside each label are the record card's (tst_history_cards).
+    void typeLabel_data() {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("label");
-        QTest::addColumn<QColor>("colour");
-        QTest::newRow("mint") << u"mint"_s << u"Пополнение (USDT)"_s << QColor(0xFF44FF44);
-        QTest::newRow("admin_mint") << u"admin_mint"_s << u"Начисление"_s << QColor(0xFFD4AF37);
-        QTest::newRow("transfer") << u"transfer"_s << u"Перевод"_s << QColor(0xFF4488FF);
-        QTest::newRow("other") << u"redeem"_s << u"redeem"_s << QColor(0xFF888888);
-        QTest::newRow("letter case matters") << u"Transfer"_s << u"Transfer"_s << QColor(0xFF888888);
-        QTest::newRow("missing") << QString() << QString() << QColor(0xFF888888);
+        QTest::newRow("mint") << u"mint"_s << u"Пополнение (USDT)"_s;
+        QTest::newRow("admin_mint") << u"admin_mint"_s << u"Начисление"_s;
+        QTest::newRow("transfer") << u"transfer"_s << u"Перевод"_s;
+        QTest::newRow("other") << u"redeem"_s << u"redeem"_s;
+        QTest::newRow("letter case matters") << u"Transfer"_s << u"Transfer"_s;
+        QTest::newRow("missing") << QString() << QString();
     }
-    void typeLabelAndColour() {
+    void typeLabel() {
         QFETCH(QString, type);
         QFETCH(QString, label);
-        QFETCH(QColor, colour);
         QCOMPARE(history::typeLabel(type), label);
-        QCOMPARE(history::typeColor(type), colour);
     }
 
     void wholeAmount_data() {
@@ -227,32 +224,26 @@ private Q_SLOTS:
         QTest::addColumn<Transaction>("rec");
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("adds");
-        QTest::addColumn<ui::Icon>("icon");
-        QTest::newRow("mint: from in full") << record(u"mint"_s, other, me, 1, {}) << (u"От: "_s + other)
-                                            << true << ui::Icon::AddCircleOutline;
-        QTest::newRow("mint without from")
-            << record(u"mint"_s, QString(), other, 1, {}) << u"От: "_s << true << ui::Icon::AddCircleOutline;
-        QTest::newRow("incoming transfer") << record(u"transfer"_s, other, me, 1, {})
-                                           << u"От: Tfedcb...43210f"_s << true << ui::Icon::ArrowDownward;
-        QTest::newRow("outgoing transfer") << record(u"transfer"_s, me, other, 1, {})
-                                           << u"Кому: Tfedcb...43210f"_s << false << ui::Icon::ArrowUpward;
+        QTest::newRow("mint: from in full")
+            << record(u"mint"_s, other, me, 1, {}) << (u"От: "_s + other) << true;
+        QTest::newRow("mint without from") << record(u"mint"_s, QString(), other, 1, {}) << u"От: "_s << true;
+        QTest::newRow("incoming transfer")
+            << record(u"transfer"_s, other, me, 1, {}) << u"От: Tfedcb...43210f"_s << true;
+        QTest::newRow("outgoing transfer")
+            << record(u"transfer"_s, me, other, 1, {}) << u"Кому: Tfedcb...43210f"_s << false;
         QTest::newRow("letter case differs: outgoing")
-            << record(u"transfer"_s, other, meUpper, 1, {}) << u"Кому: T01234...BCDEF0"_s << false
-            << ui::Icon::ArrowUpward;
-        QTest::newRow("11 characters in full") << record(u"transfer"_s, u"T1234567890"_s, me, 1, {})
-                                               << u"От: T1234567890"_s << true << ui::Icon::ArrowDownward;
+            << record(u"transfer"_s, other, meUpper, 1, {}) << u"Кому: T01234...BCDEF0"_s << false;
+        QTest::newRow("11 characters in full")
+            << record(u"transfer"_s, u"T1234567890"_s, me, 1, {}) << u"От: T1234567890"_s << true;
         QTest::newRow("12 characters shortened")
-            << record(u"transfer"_s, me, u"T12345678901"_s, 1, {}) << u"Кому: T12345...678901"_s << false
-            << ui::Icon::ArrowUpward;
+            << record(u"transfer"_s, me, u"T12345678901"_s, 1, {}) << u"Кому: T12345...678901"_s << false;
     }
     void counterpart() {
         QFETCH(Transaction, rec);
         QFETCH(QString, line);
         QFETCH(bool, adds);
-        QFETCH(ui::Icon, icon);
         QCOMPARE(history::counterpartLine(rec, me), line);
         QCOMPARE(history::addsToBalance(rec, me), adds);
-        QCOMPARE(history::typeIcon(rec.type, rec.to, me), icon);
     }
 
     // The model the list and the chart read: its rows are the records that pass the chip and the

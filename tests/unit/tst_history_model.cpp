@@ -3,8 +3,8 @@
 // once, on the latest records, chip and search, never on an earlier change's answer; a model gone
 // before its work is back takes no harm. Runs with TZ=MSK-3 (see history.cmake).
 #include "app/platform/work_pool.h"
-#include "app/screens/history/history_filter.h"
-#include "app/screens/history/history_model.h"
+#include "app/history/history_filter.h"
+#include "app/history/history_model.h"
 #include "app/services/node_answers.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screens/history/chart_geometry.h"
+#include "app/history/chart_geometry.h"
 
 #include <QImage>
 #include <QList>

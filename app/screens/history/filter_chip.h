@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screens/history/history_filter.h"
+#include "app/history/history_filter.h"
 
 #include <QPushButton>
 

@@ -1,6 +1,6 @@
 #include "app/screens/history/record_card.h"
 
-#include "app/screens/history/history_records.h"
+#include "app/history/history_records.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/icons.h"
 #include "app/ui/theme.h"
@@ -34,7 +34,7 @@ ui::Icon typeIcon(const QString& type, const QString& to, const QString& address
 RecordCard::RecordCard(const Transaction& record, const QString& address, QWidget* parent)
     : ui::Card(parent, ui::colors::surface, ui::colors::border, 1, ui::kRadius) {
     const QString type = record.type;
-    const QColor color = typeColor(type);
+    const QColor color = ui::colors::forTransactionType(type);
     const bool positive = addsToBalance(record, address);
 
     auto* row = new QHBoxLayout(this);

@@ -1,6 +1,6 @@
-#include "app/screens/history/history_filter.h"
+#include "app/history/history_filter.h"
 
-#include "app/screens/history/history_records.h"
+#include "app/history/history_records.h"
 #include "app/services/amount.h"
 
 namespace history {

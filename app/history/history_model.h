@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/screens/history/chart_geometry.h"
-#include "app/screens/history/history_filter.h"
+#include "app/history/chart_geometry.h"
+#include "app/history/history_filter.h"
 #include "app/services/node_records.h"
 
 #include <QAbstractListModel>

@@ -1,7 +1,7 @@
-#include "app/screens/history/history_model.h"
+#include "app/history/history_model.h"
 
+#include "app/history/history_records.h"
 #include "app/platform/work_pool.h"
-#include "app/screens/history/history_records.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>

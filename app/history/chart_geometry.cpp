@@ -1,6 +1,6 @@
-#include "app/screens/history/chart_geometry.h"
+#include "app/history/chart_geometry.h"
 
-#include "app/screens/history/history_records.h"
+#include "app/history/history_records.h"
 
 #include <algorithm>
 #include <cmath>

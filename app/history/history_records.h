@@ -2,7 +2,6 @@
 
 #include "app/services/node_records.h"
 
-#include <QColor>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -15,8 +14,6 @@ namespace history {
 
 // "Пополнение (USDT)", "Начисление", "Перевод", otherwise the type text itself.
 QString typeLabel(const QString& type);
-// Green, gold, blue for the three known types; grey for any other.
-QColor typeColor(const QString& type);
 
 // The amount rounded half away from zero, as plain decimal digits: 12.5 -> "13", 1234.4 -> "1234".
 QString wholeAmount(double amount);

@@ -1,7 +1,6 @@
-#include "app/screens/history/history_records.h"
+#include "app/history/history_records.h"
 
 #include "app/services/wallet_service.h"
-#include "app/ui/theme.h"
 
 #include <QRegularExpression>
 
@@ -27,16 +26,6 @@ QString typeLabel(const QString& type) {
     if (type == QLatin1StringView("transfer"))
         return QStringLiteral("Перевод");
     return type;
-}
-
-QColor typeColor(const QString& type) {
-    if (type == QLatin1StringView("mint"))
-        return ui::colors::success;
-    if (type == QLatin1StringView("admin_mint"))
-        return ui::colors::accent;
-    if (type == QLatin1StringView("transfer"))
-        return ui::colors::info;
-    return ui::colors::textMuted;
 }
 
 QString wholeAmount(double amount) {

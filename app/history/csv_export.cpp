@@ -1,6 +1,6 @@
-#include "app/screens/history/csv_export.h"
+#include "app/history/csv_export.h"
 
-#include "app/screens/history/history_records.h"
+#include "app/history/history_records.h"
 
 #include <QSaveFile>
 
