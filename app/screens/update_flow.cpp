@@ -1,12 +1,16 @@
 #include "app/screens/update_flow.h"
 
+#include "app/platform/installer_folder.h"
 #include "app/platform/log.h"
+#include "app/platform/work_pool.h"
 #include "app/screens/screen_lifetime.h"
+#include "app/services/superseded_installers.h"
 #include "app/ui/detach.h"
 #include "app/ui/message_bar.h"
 #include "app/widgets/update_dialog.h"
 
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
 
@@ -56,6 +60,11 @@ QCoro::Task<bool> UpdateFlow::downloadAndInstall(QWidget* context, QString url,
 
 QCoro::Task<void> checkForUpdateAndOffer(QWidget* home) {
     QPointer<QWidget> self = home;
+    // This version has started: the installers that brought it, and earlier ones, can go. Off the
+    // window's thread, not waited for.
+    (void)QtConcurrent::run(WorkPool::instance(), [folder = InstallerFolder::path()] {
+        updates::removeSupersededInstallers(folder);
+    });
     qCInfo(lcWallet).noquote() << QStringLiteral("🔄 Проверка обновлений...");
     const std::optional<UpdateOffer> offer = co_await UpdateService::checkForUpdate();
     qCInfo(lcWallet).noquote() << QStringLiteral("🔄 Результат: ") +
