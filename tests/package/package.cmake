@@ -7,3 +7,11 @@ add_test(NAME package_deb
 # Alone: it compiles the optimised build with every core and installs into the system.
 set_tests_properties(package_deb PROPERTIES LABELS "package" TIMEOUT 3000 SKIP_RETURN_CODE 77
     RUN_SERIAL TRUE)
+
+# Two builds of the commit in two other folders, a little apart in time, give the same module and
+# the same .deb, byte for byte (scripts/check-reproducible in its quick form: compiled through the
+# compiler cache, which the release build above has just filled).
+add_test(NAME package_reproducible
+    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-reproducible --linux-only --cached)
+set_tests_properties(package_reproducible PROPERTIES LABELS "package" TIMEOUT 3000 RUN_SERIAL TRUE
+    DEPENDS package_deb)
