@@ -2,6 +2,7 @@
 
 #include "engine/engine_abi_win.h"
 #include "platform_win/arguments.h"
+#include "platform_win/startup.h"
 
 #include <cstdio>
 #include <string>
@@ -17,11 +18,39 @@ void Report(const std::string& line) {
     std::fflush(stderr);
 }
 
+// The system's own words for an error code, in the user's language; empty when it has none.
+std::wstring SystemMessage(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message(text != nullptr ? text : L"", length);
+    LocalFree(text);
+    while (!message.empty() &&
+           (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
+        message.pop_back();
+    }
+    return message;
+}
+
+// A start that cannot go on without the module: a line on stderr for whoever reads it, and the
+// same reason in a box for a user who started the program from a menu.
+void ReportModuleFailure(const std::string& line, const std::wstring& headline, const std::wstring& details) {
+    Report(line);
+    platform_win::ShowStartError(L"Кошелёк не запущен: " + headline + L"\n\n" + details);
+}
+
 std::wstring FromExecutableDirectory(const std::wstring& path) {
     if (path.size() > 1 && (path[1] == L':' || (path[0] == L'\\' && path[1] == L'\\'))) {
         return path;
     }
     return ExecutableDirectory() + L'\\' + path;
+}
+
+// The module's request to end as the tray's exit item ends it (engine::win::kQuitMessage).
+UINT QuitMessage() {
+    static const UINT message = RegisterWindowMessageW(L"VRNT_WALLET_QUIT");
+    return message;
 }
 
 template <typename Function> bool Resolve(HMODULE module, const char* name, Function& function) {
@@ -115,21 +144,33 @@ std::unique_ptr<platform_win::ViewController> CreateController(const platform_wi
     const std::wstring modulePath = FromExecutableDirectory(project.modulePath);
     const std::string shownPath = platform_win::ToUtf8(modulePath);
     if (GetFileAttributesW(modulePath.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        Report("the application module " + shownPath + " is missing");
-        return nullptr;
+        const DWORD error = GetLastError();
+        // A folder the user may not read is not a missing file: loading it says what is wrong.
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            ReportModuleFailure("the application module " + shownPath + " is missing",
+                                L"не найден модуль приложения.", modulePath);
+            return nullptr;
+        }
     }
     // Dependencies are looked up beside the module and in the system folders only, never in the
     // current directory or on PATH.
     const HMODULE module = LoadLibraryExW(modulePath.c_str(), nullptr,
                                           LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (module == nullptr) {
-        Report("cannot load the application module " + shownPath + " (error " +
-               std::to_string(GetLastError()) + ")");
+        // Blocked (by an antivirus, a policy, missing rights) or damaged.
+        const DWORD error = GetLastError();
+        const std::wstring reason = SystemMessage(error);
+        ReportModuleFailure("cannot load the application module " + shownPath + " (error " +
+                                std::to_string(error) + ")",
+                            L"модуль приложения не загружается.",
+                            modulePath + L"\n\nОшибка " + std::to_wstring(error) +
+                                (reason.empty() ? std::wstring() : L": " + reason));
         return nullptr;
     }
     EngineApi api;
     if (const char* missing = api.ResolveFrom(module)) {
-        Report("the application module " + shownPath + " has no entry " + missing);
+        ReportModuleFailure("the application module " + shownPath + " has no entry " + missing,
+                            L"модуль приложения не подходит к этой программе.", modulePath);
         return nullptr;
     }
     const std::wstring assets = FromExecutableDirectory(project.assetDirectory);
@@ -146,8 +187,14 @@ std::unique_ptr<platform_win::ViewController> CreateController(const platform_wi
                                   static_cast<int>(arguments.size())};
     VrntEngine* engine = api.create(&config);
     if (engine == nullptr) {
+        // The engine has written why on the standard error stream.
+        platform_win::ShowStartError(L"Кошелёк не запущен: модуль приложения не смог начать работу.\n\n" +
+                                     modulePath);
         return nullptr;
     }
+    // From now on the engine answers the window: Ctrl+C in the console the program was started
+    // from ends it the way the tray's exit item does.
+    platform_win::InstallConsoleQuitHandler(parent, QuitMessage());
     return std::make_unique<ModuleController>(api, engine);
 }
 

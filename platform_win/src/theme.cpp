@@ -21,6 +21,11 @@ std::optional<bool> TitleBarDarkMode() {
     return value == 0;
 }
 
+bool IsColorSetChange(LPARAM settingChangeLParam) {
+    const auto* area = reinterpret_cast<const wchar_t*>(settingChangeLParam);
+    return area != nullptr && CompareStringOrdinal(area, -1, L"ImmersiveColorSet", -1, TRUE) == CSTR_EQUAL;
+}
+
 TitleBarThemeUpdate UpdateTitleBarTheme(HWND window) {
     TitleBarThemeUpdate update;
     const auto dark = TitleBarDarkMode();

@@ -104,8 +104,15 @@ bool Win32Window::Open(const std::wstring& title, LogicalPoint origin, LogicalSi
     if (created == nullptr) {
         return false;
     }
-    UpdateTitleBarTheme(created);
+    FollowThemeChoice(created);
     return AfterCreate();
+}
+
+void Win32Window::FollowThemeChoice(HWND window) {
+    // A choice that cannot be read changes nothing on the title bar, nor in what it was told.
+    if (const TitleBarThemeUpdate update = UpdateTitleBarTheme(window); update.applied) {
+        titleBarTheme_ = update;
+    }
 }
 
 bool Win32Window::Reveal() {
@@ -184,8 +191,15 @@ LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam, LPA
         }
         return 0;
     case WM_DWMCOLORIZATIONCOLORCHANGED:
-        UpdateTitleBarTheme(window);
+        FollowThemeChoice(window);
         return 0;
+    case WM_SETTINGCHANGE:
+        // The light/dark switch in Settings is announced under this name; other setting changes
+        // leave the title bar alone.
+        if (IsColorSetChange(lparam)) {
+            FollowThemeChoice(window);
+        }
+        return DefWindowProcW(window, message, wparam, lparam);
     default:
         // The message's own handle rather than window_: after WM_DESTROY cleared it, the last
         // messages (WM_NCDESTROY) still deserve default handling.

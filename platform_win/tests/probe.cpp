@@ -2,10 +2,12 @@
 //   (no mode)            writes the arguments it received to the file named by PW_PROBE_RECORD
 //   console-outer KIND   runs "console-inner" without a console of its own; KIND: none (plain),
 //                        debug (under this process as debugger), parent-console (this process
-//                        allocates a console first); exits with the inner exit code
+//                        allocates a console first), parent-console-file (as parent-console, with
+//                        the inner's stdout and stderr handed a file); exits with the inner exit
+//                        code + 4 when the file holds the inner's line
 //   console-inner        runs AttachOrCreateConsole; exit code = 10 × outcome + 2 when a line
-//                        written to stdout shows on an allocated console + 1 when the engine
-//                        streams were re-synchronised
+//                        written to stdout shows on the console + 1 when the engine streams were
+//                        re-synchronised
 
 #include "platform_win/arguments.h"
 #include "platform_win/startup.h"
@@ -63,13 +65,53 @@ DWORD RunUnderDebugger(std::wstring commandLine) {
     return exitCode;
 }
 
+constexpr char kConsoleLine[] = "console line";
+
+// The inner probe on this process's console, its standard output and error handed a file.
+int RunWithOutputInFile(std::wstring commandLine) {
+    const std::wstring path = support::TemporaryPath(L"console_output.txt");
+    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return 95;
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = file;
+    startup.hStdError = file;
+    PROCESS_INFORMATION info{};
+    const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS,
+                                        nullptr, nullptr, &startup, &info);
+    CloseHandle(file);
+    if (!started) {
+        return 96;
+    }
+    DWORD exitCode = 97;
+    if (WaitForSingleObject(info.hProcess, 30000) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(info.hProcess, &exitCode);
+    } else {
+        TerminateProcess(info.hProcess, 97);
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    const auto written = support::ReadWholeFile(path);
+    DeleteFileW(path.c_str());
+    const bool lineInFile = written && written->find(kConsoleLine) != std::string::npos;
+    return static_cast<int>(exitCode) + (lineInFile ? 4 : 0);
+}
+
 int ConsoleOuter(const std::string& kind) {
     const std::wstring inner = L"\"" + support::ProbePath() + L"\" console-inner";
     if (kind == "debug") {
         return static_cast<int>(RunUnderDebugger(inner));
     }
-    if (kind == "parent-console" && !AllocConsole()) {
+    if ((kind == "parent-console" || kind == "parent-console-file") && !AllocConsole()) {
         return 93;
+    }
+    if (kind == "parent-console-file") {
+        return RunWithOutputInFile(inner);
     }
     // DETACHED_PROCESS: a console program started without it would get a console of its own.
     return static_cast<int>(support::RunAndWait(inner, DETACHED_PROCESS).value_or(94));
@@ -79,16 +121,21 @@ int ConsoleInner() {
     bool resynced = false;
     const auto outcome = platform_win::AttachOrCreateConsole([&resynced] { resynced = true; });
     bool wrote = false;
-    if (outcome == platform_win::ConsoleAttachment::Allocated) {
-        // Read the line back from the console's screen: only that proves it arrived.
-        const char line[] = "console line";
-        std::fputs(line, stdout);
+    if (outcome != platform_win::ConsoleAttachment::None) {
+        std::fputs(kConsoleLine, stdout);
         std::fflush(stdout);
-        char shown[sizeof(line)] = {};
+        // Read the line back from the console's screen: only that proves it arrived.
+        const HANDLE screen =
+            CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, 0, nullptr);
+        char shown[sizeof(kConsoleLine)] = {};
         DWORD read = 0;
-        wrote = ReadConsoleOutputCharacterA(GetStdHandle(STD_OUTPUT_HANDLE), shown, sizeof(line) - 1,
-                                            COORD{0, 0}, &read) &&
-                std::string(shown, read) == line;
+        wrote = screen != INVALID_HANDLE_VALUE &&
+                ReadConsoleOutputCharacterA(screen, shown, sizeof(kConsoleLine) - 1, COORD{0, 0}, &read) &&
+                std::string(shown, read) == kConsoleLine;
+        if (screen != INVALID_HANDLE_VALUE) {
+            CloseHandle(screen);
+        }
     }
     return static_cast<int>(outcome) * 10 + (wrote ? 2 : 0) + (resynced ? 1 : 0);
 }

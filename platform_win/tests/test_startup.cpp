@@ -9,18 +9,22 @@ using platform_win::ConsoleAttachment;
 
 namespace {
 
-// The probe's console-inner exit code, 10 × outcome + 2 × wrote + resynced (see probe.cpp).
+// The probe's console exit code, 10 × outcome + 4 × line in the handed file + 2 × line on the
+// console + resynced (see probe.cpp).
 struct ConsoleReport {
     ConsoleAttachment outcome;
     bool resynced;
-    bool wrote;
+    bool onConsole;
+    bool inFile;
 };
 
 std::optional<ConsoleReport> Decode(std::optional<DWORD> code) {
-    if (!code || *code >= 30) {
+    if (!code || *code >= 30 || *code % 10 > 7) {
         return std::nullopt;
     }
-    return ConsoleReport{static_cast<ConsoleAttachment>(*code / 10), *code % 2 == 1, *code % 10 >= 2};
+    const DWORD flags = *code % 10;
+    return ConsoleReport{static_cast<ConsoleAttachment>(*code / 10), (flags & 1) != 0, (flags & 2) != 0,
+                         (flags & 4) != 0};
 }
 
 std::optional<DWORD> RunConsoleScenario(const wchar_t* kind) {
@@ -82,26 +86,36 @@ TEST_CASE("console: attached to the parent's, allocated only under a debugger, e
     const struct {
         const wchar_t* scenario;
         ConsoleAttachment outcome;
+        bool reopened; // the C streams belong on the console (wine leaves them, see below)
+        bool inFile;   // the line reached the file the parent handed over
     } rows[] = {
-        {L"parent-console", ConsoleAttachment::Attached},
-        {L"none", ConsoleAttachment::None},
-        {L"debug", ConsoleAttachment::Allocated},
+        {L"parent-console", ConsoleAttachment::Attached, true, false},
+        // A pipe or a file given by the parent stays: the console does not take the output.
+        {L"parent-console-file", ConsoleAttachment::Attached, false, true},
+        {L"none", ConsoleAttachment::None, false, false},
+        {L"debug", ConsoleAttachment::Allocated, true, false},
     };
     for (const auto& row : rows) {
         const auto code = RunConsoleScenario(row.scenario);
         const auto report = Decode(code);
-        std::printf("     %-14s exit code %s\n", platform_win::ToUtf8(row.scenario).c_str(),
+        std::printf("     %-20s exit code %s\n", platform_win::ToUtf8(row.scenario).c_str(),
                     code ? std::to_string(*code).c_str() : "none");
         REQUIRE(report.has_value());
         CHECK_EQ(report->outcome, row.outcome);
-        // Only a new console needs the engine's streams re-synchronised.
-        CHECK_EQ(report->resynced, row.outcome == ConsoleAttachment::Allocated);
+        // wine's freopen refuses CONOUT$ for a stream that never had a descriptor, so there the
+        // streams of a program started without them stay where they were; on Windows they move.
         if (row.outcome == ConsoleAttachment::Allocated) {
-            // wine's freopen refuses a stream that never had a descriptor, so there the line
-            // does not reach the new console; on Windows it does.
-            std::printf("     a line on stdout shows on the allocated console: %s\n",
-                        report->wrote ? "yes" : "no");
+            // A new console always gets the streams, by descriptor where reopening fails.
+            CHECK(report->resynced);
         }
+        if (row.reopened) {
+            std::printf("     streams reopened on the console: %s; a line on stdout shows there: %s\n",
+                        report->resynced ? "yes" : "no", report->onConsole ? "yes" : "no");
+        } else {
+            CHECK_EQ(report->resynced, false);
+            CHECK_EQ(report->onConsole, false);
+        }
+        CHECK_EQ(report->inFile, row.inFile);
     }
 }
 

@@ -4,8 +4,11 @@
 #include "check.h"
 #include "platform_win/arguments.h"
 #include "platform_win/engine_window.h"
+#include "platform_win/startup.h"
+#include "platform_win/theme.h"
 
 #include <memory>
+#include <thread>
 #include <utility>
 
 using platform_win::EngineHooks;
@@ -18,6 +21,8 @@ namespace {
 
 constexpr UINT kEngineOwnedMessage = WM_APP + 7;
 constexpr LRESULT kEngineAnswer = 4242;
+// The module's "quit for real" request, as the console's handler posts it.
+constexpr UINT kModuleQuitMessage = WM_APP + 8;
 
 // What the fake engine saw, kept outside the controller so that it survives its destruction.
 struct EngineLog {
@@ -33,6 +38,11 @@ struct EngineLog {
     int height = 0;
     bool frameFromLoop = false;
     bool visibleAfterFrame = false;
+    // Like the module: a close hides the window while preventClose is on; the quit request turns it
+    // off and closes, unless the module is one that does not know the request.
+    bool preventClose = false;
+    bool knowsQuit = true;
+    bool logCloses = false;
 };
 
 // The log of the engine whose frame is due from the message loop (one at a time).
@@ -79,9 +89,24 @@ public:
     }
     bool HasEngine() const override { return engine_; }
     HWND ViewWindow() const override { return view_; }
-    std::optional<LRESULT> HandleTopLevelMessage(HWND, UINT message, WPARAM, LPARAM) override {
+    std::optional<LRESULT> HandleTopLevelMessage(HWND window, UINT message, WPARAM, LPARAM) override {
         if (message == kEngineOwnedMessage) {
             return kEngineAnswer;
+        }
+        if (message == kModuleQuitMessage && log_.knowsQuit) {
+            log_.calls.push_back("quit");
+            log_.preventClose = false;
+            PostMessageW(window, WM_CLOSE, 0, 0);
+            return 0;
+        }
+        if (message == WM_CLOSE) {
+            if (log_.logCloses) {
+                log_.calls.push_back(log_.preventClose ? "close-prevented" : "close");
+            }
+            if (log_.preventClose) {
+                ShowWindow(window, SW_HIDE);
+                return 0;
+            }
         }
         return std::nullopt;
     }
@@ -190,7 +215,83 @@ struct DpiOverride {
     ~DpiOverride() { Win32Window::SetMonitorDpiQuery(nullptr); }
 };
 
+// Holds "AppsUseLightTheme" for the current user and puts the earlier state back afterwards.
+class ThemeChoice {
+public:
+    ThemeChoice() {
+        DWORD size = sizeof(original_);
+        hadValue_ =
+            RegGetValueW(HKEY_CURRENT_USER, platform_win::kPersonalizeKey, platform_win::kAppsUseLightTheme,
+                         RRF_RT_REG_DWORD, nullptr, &original_, &size) == ERROR_SUCCESS;
+    }
+    ~ThemeChoice() {
+        if (hadValue_) {
+            Set(original_);
+        } else {
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, platform_win::kPersonalizeKey,
+                               platform_win::kAppsUseLightTheme);
+        }
+    }
+    ThemeChoice(const ThemeChoice&) = delete;
+    ThemeChoice& operator=(const ThemeChoice&) = delete;
+
+    static void Set(DWORD appsUseLightTheme) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, platform_win::kPersonalizeKey, platform_win::kAppsUseLightTheme,
+                        REG_DWORD, &appsUseLightTheme, sizeof(appsUseLightTheme));
+    }
+
+private:
+    DWORD original_ = 0;
+    bool hadValue_ = false;
+};
+
 } // namespace
+
+TEST_CASE("the title bar follows a light/dark switch announced while the window is open") {
+    const ThemeChoice restore;
+    ThemeChoice::Set(1);
+    Win32Window window;
+    REQUIRE(window.Open(L"VRNT Wallet", {10, 10}, {400, 300}));
+    const HWND top = window.GetHandle();
+    CHECK(window.TitleBarTheme().applied);
+    CHECK_EQ(window.TitleBarTheme().dark, FALSE);
+
+    // Each row: the value the user's choice now holds, the message Windows sends, its lParam, and
+    // whether the title bar is dark afterwards.
+    const struct {
+        DWORD appsUseLightTheme;
+        UINT message;
+        const wchar_t* area;
+        BOOL darkAfter;
+    } rows[] = {
+        {0, WM_SETTINGCHANGE, L"ImmersiveColorSet", TRUE},
+        {1, WM_SETTINGCHANGE, L"intl", TRUE},               // another setting: not looked at
+        {1, WM_SETTINGCHANGE, nullptr, TRUE},               // a system parameter without a name
+        {1, WM_SETTINGCHANGE, L"Environment", TRUE},        // nor here
+        {1, WM_SETTINGCHANGE, L"immersivecolorset", FALSE}, // Windows compares names without case
+        {0, WM_DWMCOLORIZATIONCOLORCHANGED, nullptr, TRUE}, // the accent colour's change as well
+        {1, WM_SETTINGCHANGE, L"ImmersiveColorSet", FALSE},
+    };
+    for (const auto& row : rows) {
+        ThemeChoice::Set(row.appsUseLightTheme);
+        SendMessageW(top, row.message, 0, reinterpret_cast<LPARAM>(row.area));
+        CHECK(window.TitleBarTheme().applied);
+        CHECK_EQ(window.TitleBarTheme().dark, row.darkAfter);
+    }
+    // A choice that cannot be read leaves the title bar as it was.
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, platform_win::kPersonalizeKey, platform_win::kAppsUseLightTheme);
+    SendMessageW(top, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"ImmersiveColorSet"));
+    CHECK(window.TitleBarTheme().applied);
+    CHECK_EQ(window.TitleBarTheme().dark, FALSE);
+    // Sent the way Windows announces it, to every top-level window.
+    ThemeChoice::Set(0);
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"ImmersiveColorSet"),
+                        SMTO_ABORTIFHUNG, 5000, &answer);
+    CHECK_EQ(window.TitleBarTheme().dark, TRUE);
+    std::printf("     DwmSetWindowAttribute(20) after the switch answered 0x%08lX\n",
+                static_cast<unsigned long>(window.TitleBarTheme().result));
+}
 
 TEST_CASE("the frame around a client area is measured at the window's DPI") {
     const DWORD style = WS_OVERLAPPEDWINDOW;
@@ -386,6 +487,74 @@ TEST_CASE("RunHost: exit code 0 after the window closes, 1 when the engine canno
     CHECK_EQ(refused.calls, std::vector<std::string>({"create", "plugins", "start"}));
     CHECK(!Win32Window::ClassRegistered());
     CHECK(!QuitPosted());
+}
+
+TEST_CASE("Ctrl+C, Ctrl+Break and closing the console end the program through the window's close") {
+    const struct {
+        DWORD event;
+        bool moduleKnowsQuit;
+        BOOL answer;
+        std::vector<std::string> calls; // after the first frame
+    } rows[] = {
+        {CTRL_C_EVENT, true, TRUE, {"close-prevented", "quit", "close"}},
+        {CTRL_BREAK_EVENT, true, TRUE, {"close-prevented", "quit", "close"}},
+        {CTRL_CLOSE_EVENT, true, TRUE, {"close-prevented", "quit", "close"}},
+        // A module without the request: the loop ends and the window goes down with the host.
+        {CTRL_C_EVENT, false, TRUE, {"close-prevented"}},
+    };
+    for (const auto& row : rows) {
+        EngineLog log;
+        log.preventClose = true;
+        log.knowsQuit = row.moduleKnowsQuit;
+        log.logCloses = true;
+        auto window = std::make_unique<EngineWindow>(EngineProject{}, FakeEngine(log));
+        REQUIRE(window->Open(L"VRNT Wallet", {10, 10}, {1280, 720}));
+        window->SetQuitOnDestroy(true);
+        ProduceFrame(log);
+        log.calls.clear();
+        // The title bar's close button only hides the window while the module prevents it.
+        SendMessageW(window->GetHandle(), WM_CLOSE, 0, 0);
+        REQUIRE(IsWindow(window->GetHandle()));
+
+        platform_win::InstallConsoleQuitHandler(window->GetHandle(), kModuleQuitMessage, 2000);
+        BOOL answer = -1;
+        // The console calls its handler on a thread of its own.
+        std::thread console(
+            [&answer, event = row.event] { answer = platform_win::ConsoleQuitHandler(event); });
+        int loopCode = -1;
+        {
+            const LoopGuard guard;
+            loopCode = platform_win::RunMessageLoop();
+            CHECK(!guard.Fired());
+        }
+        CHECK_EQ(loopCode, 0);
+        window.reset(); // what the host does once its loop has ended
+        QuitPosted();   // the destroyed window's own quit, due to no loop here
+        console.join();
+        CHECK_EQ(answer, row.answer);
+        CHECK_EQ(log.calls, row.calls);
+        CHECK(log.destroyed);
+        CHECK(log.viewAliveAtDestroy); // the engine went before its view, on the window's thread
+        CHECK(!Win32Window::ClassRegistered());
+    }
+}
+
+TEST_CASE("the console's other events and a program without a window are left to Windows") {
+    EngineLog log;
+    auto window = std::make_unique<EngineWindow>(EngineProject{}, FakeEngine(log));
+    REQUIRE(window->Open(L"VRNT Wallet", {10, 10}, {1280, 720}));
+    platform_win::InstallConsoleQuitHandler(window->GetHandle(), kModuleQuitMessage, 2000);
+    for (const DWORD event :
+         {static_cast<DWORD>(CTRL_LOGOFF_EVENT), static_cast<DWORD>(CTRL_SHUTDOWN_EVENT)}) {
+        CHECK_EQ(platform_win::ConsoleQuitHandler(event), FALSE);
+    }
+    MSG posted{};
+    CHECK(!PeekMessageW(&posted, nullptr, 0, 0, PM_NOREMOVE | PM_QS_POSTMESSAGE));
+    window.reset();
+    // The window is gone: Windows' own handler ends the process.
+    CHECK_EQ(platform_win::ConsoleQuitHandler(CTRL_C_EVENT), FALSE);
+    platform_win::InstallConsoleQuitHandler(nullptr, kModuleQuitMessage, 2000);
+    CHECK_EQ(platform_win::ConsoleQuitHandler(CTRL_BREAK_EVENT), FALSE);
 }
 
 int main() {

@@ -22,6 +22,9 @@ struct TitleBarThemeUpdate {
     HRESULT result = S_OK; // what DwmSetWindowAttribute answered; the host does not act on it
 };
 
+// Whether a WM_SETTINGCHANGE's lParam names the light/dark switch ("ImmersiveColorSet").
+bool IsColorSetChange(LPARAM settingChangeLParam);
+
 // Makes the window's title bar follow the user's theme choice.
 TitleBarThemeUpdate UpdateTitleBarTheme(HWND window);
 

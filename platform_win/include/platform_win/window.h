@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform_win/theme.h"
 #include "platform_win/win.h"
 
 #include <functional>
@@ -48,6 +49,8 @@ public:
 
     HWND GetHandle() const { return window_; }
     HWND GetContent() const { return content_; }
+    // What the title bar was last told about the user's light or dark choice.
+    const TitleBarThemeUpdate& TitleBarTheme() const { return titleBarTheme_; }
 
     static int LiveCount() { return liveCount_; }
     static bool ClassRegistered() { return classRegistered_; }
@@ -62,10 +65,12 @@ protected:
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
     static void RegisterWindowClass();
+    void FollowThemeChoice(HWND window);
 
     HWND window_ = nullptr;
     HWND content_ = nullptr;
     bool quitOnDestroy_ = false;
+    TitleBarThemeUpdate titleBarTheme_;
 
     // Only the main thread touches these, as it owns every window.
     static inline int liveCount_ = 0;
