@@ -1,6 +1,7 @@
 #include "app/screens/send_screen/scanner_view.h"
 
 #include "app/screens/send_screen/camera.h"
+#include "app/screens/send_screen/picture_file.h"
 #include "app/screens/send_screen/qr_decode.h"
 #include "app/ui/icons.h"
 #include "app/ui/message_bar.h"
@@ -10,7 +11,6 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
@@ -137,15 +137,13 @@ void ScannerView::chooseImageFile() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setNameFilter(QStringLiteral("Изображения (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+    dialog->setNameFilter(pictureFileFilter());
     connect(dialog, &QFileDialog::fileSelected, this, &ScannerView::decodeFile);
     dialog->open();
 }
 
 void ScannerView::decodeFile(const QString& path) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
+    const QImage image = readPictureFile(path);
     if (image.isNull()) {
         ui::showMessage(this, QStringLiteral("Не удалось открыть изображение"));
         return;
