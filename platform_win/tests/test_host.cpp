@@ -117,14 +117,13 @@ private:
     const wchar_t* name_;
 };
 
-// The process's top-level window of that class (visible, when asked), or null after the time-out.
-HWND WaitForWindow(DWORD processId, const wchar_t* windowClass, bool visible, DWORD timeoutMs = 20000) {
+// The message box (dialog class #32770) of the process, once shown (its texts are then in
+// place), or null after the time-out.
+HWND WaitForMessageBox(DWORD processId, DWORD timeoutMs = 20000) {
     struct Search {
         DWORD processId;
-        const wchar_t* windowClass;
-        bool visible;
         HWND found;
-    } search{processId, windowClass, visible, nullptr};
+    } search{processId, nullptr};
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     while (search.found == nullptr && GetTickCount64() < deadline) {
         EnumWindows(
@@ -132,10 +131,10 @@ HWND WaitForWindow(DWORD processId, const wchar_t* windowClass, bool visible, DW
                 auto* wanted = reinterpret_cast<Search*>(context);
                 DWORD owner = 0;
                 GetWindowThreadProcessId(window, &owner);
-                wchar_t className[64] = {};
-                GetClassNameW(window, className, 64);
-                if (owner == wanted->processId && std::wstring(className) == wanted->windowClass &&
-                    (!wanted->visible || IsWindowVisible(window))) {
+                wchar_t className[16] = {};
+                GetClassNameW(window, className, 16);
+                if (owner == wanted->processId && std::wstring(className) == L"#32770" &&
+                    IsWindowVisible(window)) {
                     wanted->found = window;
                     return FALSE;
                 }
@@ -204,7 +203,7 @@ TEST_CASE("a missing module is shown in a message box that waits for the user; O
     std::wstring text;
     bool waited = false;
     const DWORD exitCode = folder.Run([&](const PROCESS_INFORMATION& info) {
-        const HWND box = WaitForWindow(info.dwProcessId, L"#32770", false); // the message box's class
+        const HWND box = WaitForMessageBox(info.dwProcessId);
         if (box == nullptr) {
             return;
         }
