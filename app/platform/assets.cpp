@@ -6,7 +6,11 @@
 namespace {
 
 QString& rootDir() {
+#ifdef VRNT_SOURCE_DIR
     static QString dir = QStringLiteral(VRNT_SOURCE_DIR);
+#else
+    static QString dir;
+#endif
     return dir;
 }
 
