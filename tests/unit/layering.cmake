@@ -1,6 +1,6 @@
 # Services, crypto, platform and history code (vrnt_core) know no widget and no picture: they hand
-# data and results to the screens, which alone show them. vrnt_core links neither Qt Gui nor Qt Widgets, so
-# such an include already fails to compile there; two tests guard the split besides:
+# data and results to the screens, which alone show them. vrnt_core links neither Qt Gui nor Qt
+# Widgets, so such an include already fails to compile there; two tests guard the split besides:
 #   layering_no_widgets_below_screens  no file under app/services, app/crypto, app/platform or
 #       app/history includes a Qt Widgets or Qt Gui header, or one from app/ui, app/widgets, app/screens, the
 #       root application (varnet_app, root_route) or the engine's seam
