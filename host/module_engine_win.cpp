@@ -18,8 +18,9 @@ void Report(const std::string& line) {
     std::fflush(stderr);
 }
 
-// The system's own words for an error code, in the user's language; empty when it has none.
-std::wstring SystemMessage(DWORD error) {
+// The system's own words for an error code, in the user's language, with the file named where
+// they say "%1"; empty when it has none.
+std::wstring SystemMessage(DWORD error, const std::wstring& file) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                             FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -29,6 +30,10 @@ std::wstring SystemMessage(DWORD error) {
     while (!message.empty() &&
            (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
         message.pop_back();
+    }
+    for (size_t at = message.find(L"%1"); at != std::wstring::npos;
+         at = message.find(L"%1", at + file.size())) {
+        message.replace(at, 2, file);
     }
     return message;
 }
@@ -159,7 +164,7 @@ std::unique_ptr<platform_win::ViewController> CreateController(const platform_wi
     if (module == nullptr) {
         // Blocked (by an antivirus, a policy, missing rights) or damaged.
         const DWORD error = GetLastError();
-        const std::wstring reason = SystemMessage(error);
+        const std::wstring reason = SystemMessage(error, L"app.so");
         ReportModuleFailure("cannot load the application module " + shownPath + " (error " +
                                 std::to_string(error) + ")",
                             L"модуль приложения не загружается.",

@@ -172,7 +172,7 @@ TEST_CASE("without a usable module the program says why on stderr in unattended 
         const wchar_t* detail; // besides the module's path
     } rows[] = {
         {Layout::NoDataFolder, L"Кошелёк не запущен: не найден модуль приложения.", L""},
-        {Layout::NotALibrary, L"Кошелёк не запущен: модуль приложения не загружается.", L"Ошибка 193"},
+        {Layout::NotALibrary, L"Кошелёк не запущен: модуль приложения не загружается.", L"Ошибка 193: "},
         {Layout::ForeignLibrary, L"Кошелёк не запущен: модуль приложения не подходит к этой программе.", L""},
     };
     for (const auto& row : rows) {
@@ -189,6 +189,7 @@ TEST_CASE("without a usable module the program says why on stderr in unattended 
         CHECK(Contains(errors, row.headline));
         CHECK(Contains(errors, folder.ModulePath()));
         CHECK(Contains(errors, row.detail));
+        CHECK(errors.find("%1") == std::string::npos); // the system's words name the file
         // The line for a log reader stays as well.
         CHECK(errors.find("vrnt_wallet: ") != std::string::npos);
     }
