@@ -5,9 +5,7 @@
 
 namespace crypto {
 
-namespace {
-
-int digitValue(QChar c) {
+int hexDigitValue(QChar c) {
     const char16_t u = c.unicode();
     if (u >= u'0' && u <= u'9')
         return u - u'0';
@@ -18,8 +16,6 @@ int digitValue(QChar c) {
     return -1;
 }
 
-} // namespace
-
 QByteArray hexToBytes(QStringView text) {
     const qsizetype length = text.size();
     QByteArray bytes(length / 2, '\0');
@@ -27,8 +23,8 @@ QByteArray hexToBytes(QStringView text) {
         if (i + 1 >= length)
             throw std::range_error("RangeError: odd number of hexadecimal digits at position " +
                                    std::to_string(i));
-        const int high = digitValue(text[i]);
-        const int low = digitValue(text[i + 1]);
+        const int high = hexDigitValue(text[i]);
+        const int low = hexDigitValue(text[i + 1]);
         if (high < 0 || low < 0)
             throw std::invalid_argument("FormatError: invalid hexadecimal digit at position " +
                                         std::to_string(high < 0 ? i : i + 1));
@@ -49,7 +45,7 @@ bool isHexDigits(QStringView text) {
     if (text.isEmpty())
         return false;
     for (QChar c : text) {
-        if (digitValue(c) < 0)
+        if (hexDigitValue(c) < 0)
             return false;
     }
     return true;

@@ -18,6 +18,9 @@ QByteArray hexToBytes(QStringView text);
 // bytes above the lowest 32 are dropped.
 QByteArray bigIntToBytes(QByteArrayView bigEndian);
 
+// The value of one hexadecimal digit (0-9, a-f, A-F), or -1 for any other character.
+int hexDigitValue(QChar c);
+
 // True when the text is one or more of 0-9, a-f, A-F.
 bool isHexDigits(QStringView text);
 

@@ -1,5 +1,6 @@
 #include "app/services/tron_answers.h"
 
+#include "app/crypto/hex.h"
 #include "app/services/json_answer.h"
 
 #include <QJsonArray>
@@ -11,17 +12,6 @@
 namespace tronAnswers {
 
 namespace {
-
-int hexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
 
 Balance unreadable(const QString& error) {
     return Balance{std::nullopt, error};
@@ -73,7 +63,7 @@ std::optional<double> hexToDouble(const QString& text) {
     int droppedDigits = 0;
     bool sticky = false;
     for (QChar c : text) {
-        const int digit = hexDigit(c);
+        const int digit = crypto::hexDigitValue(c);
         if (digit < 0)
             return std::nullopt;
         if (significant == 0 && digit == 0)

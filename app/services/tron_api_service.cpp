@@ -1,6 +1,7 @@
 #include "app/services/tron_api_service.h"
 
 #include "app/crypto/base58.h"
+#include "app/crypto/tron_address.h"
 #include "app/services/tron_answers.h"
 #include "app/services/tron_request.h"
 
@@ -37,8 +38,5 @@ QString TronApiService::base58ToHex(const QString& address) {
 }
 
 QString TronApiService::addressToHexParameter(const QString& address) {
-    const QString hex = base58ToHex(address);
-    if (hex.size() < 2)
-        throw std::range_error("RangeError: address too short");
-    return hex.sliced(2).rightJustified(64, QLatin1Char('0'));
+    return crypto::tronAddressParameter(address);
 }

@@ -330,7 +330,7 @@ QString TronTransferService::decodeHexMessage(const QString& text) {
 }
 
 QString TronTransferService::addressToHexParam(const QString& address) {
-    return TronApiService::addressToHexParameter(address);
+    return crypto::tronAddressParameter(address);
 }
 
 TronTransferService::Trigger TronTransferService::readTrigger(const HttpResult& answer) {
