@@ -373,19 +373,15 @@ void BuyScreen::copyAddress() {
 }
 
 QCoro::Task<bool> BuyScreen::confirmPurchase(double usdt, const tronTransfer::FeeCheck& fee) {
-    auto* dialog = new ui::Dialog(this, QStringLiteral("Подтвердите покупку"));
-    dialog->body()->addWidget(
-        ui::confirmRow(QStringLiteral("Списать"), amountText(usdt) + QStringLiteral(" USDT"), false));
-    dialog->body()->addWidget(ui::confirmRow(
+    ui::ConfirmationSummary summary(this, QStringLiteral("Подтвердите покупку"));
+    summary.addRow(QStringLiteral("Списать"), amountText(usdt) + QStringLiteral(" USDT"));
+    summary.addRow(
         QStringLiteral("Получите"),
-        QString::number(std::round(usdt * exchange::kVrntPerUsdt), 'f', 0) + QStringLiteral(" VRNT"), true));
-    tronTransfer::addFeeRows(dialog->body(), fee);
-    dialog->body()->addSpacing(6);
-    dialog->body()->addWidget(exchange::irreversibleNote());
-    dialog->addAction(QStringLiteral("Отмена"), false, ui::colors::textMuted);
-    dialog->addAction(QStringLiteral("Купить"), true, ui::colors::accent);
-    const QVariant answer = co_await dialog->exec();
-    co_return answer.isValid() && answer.toBool();
+        QString::number(std::round(usdt * exchange::kVrntPerUsdt), 'f', 0) + QStringLiteral(" VRNT"), true);
+    tronTransfer::addFeeRows(summary.body(), fee);
+    summary.body()->addSpacing(6);
+    summary.body()->addWidget(exchange::irreversibleNote());
+    co_return co_await summary.ask(QStringLiteral("Купить"));
 }
 
 QCoro::Task<void> BuyScreen::buyVrnt() {

@@ -209,20 +209,14 @@ void SellScreen::showError(const QString& text) {
 }
 
 QCoro::Task<bool> SellScreen::confirmSale(double amount, double usdt, const QString& tronAddress) {
-    auto* dialog = new ui::Dialog(this, QStringLiteral("Подтвердите продажу"));
-    dialog->body()->addWidget(ui::confirmRow(
-        QStringLiteral("Продаёте"), WalletService::formatBalance(amount) + QStringLiteral(" VRNT"), false));
-    dialog->body()->addWidget(
-        ui::confirmRow(QStringLiteral("Получите"), amountText(usdt) + QStringLiteral(" USDT"), true));
-    dialog->body()->addWidget(
-        ui::confirmRow(QStringLiteral("На адрес"),
-                       tronAddress.left(6) + QStringLiteral("...") + tronAddress.right(6), false));
-    dialog->body()->addSpacing(6);
-    dialog->body()->addWidget(exchange::irreversibleNote());
-    dialog->addAction(QStringLiteral("Отмена"), false, ui::colors::textMuted);
-    dialog->addAction(QStringLiteral("Продать"), true, ui::colors::accent);
-    const QVariant answer = co_await dialog->exec();
-    co_return answer.isValid() && answer.toBool();
+    ui::ConfirmationSummary summary(this, QStringLiteral("Подтвердите продажу"));
+    summary.addRow(QStringLiteral("Продаёте"),
+                   WalletService::formatBalance(amount) + QStringLiteral(" VRNT"));
+    summary.addRow(QStringLiteral("Получите"), amountText(usdt) + QStringLiteral(" USDT"), true);
+    summary.addRow(QStringLiteral("На адрес"), WalletService::shortAddress(tronAddress));
+    summary.body()->addSpacing(6);
+    summary.body()->addWidget(exchange::irreversibleNote());
+    co_return co_await summary.ask(QStringLiteral("Продать"));
 }
 
 QCoro::Task<void> SellScreen::sell() {

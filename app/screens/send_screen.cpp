@@ -230,23 +230,13 @@ QCoro::Task<void> SendScreen::send() {
 }
 
 QCoro::Task<bool> SendScreen::confirm(const QString& recipient, double amount) {
-    auto* dialog = new ui::Dialog(this, QStringLiteral("Подтвердите перевод"));
-    QWidget* panel = dialog->panel();
-    dialog->body()->addWidget(
-        ui::confirmRow(QStringLiteral("Кому"), WalletService::shortAddress(recipient), false, panel));
-    dialog->body()->addWidget(
-        ui::confirmRow(QStringLiteral("Сумма"), amountText(amount) + QStringLiteral(" VRNT"), false, panel));
-    dialog->body()->addWidget(ui::confirmRow(QStringLiteral("Газ"), QStringLiteral("1 VRNT"), false, panel));
-    auto* line = new QFrame(panel);
-    line->setFixedHeight(1);
-    ui::setRole(line, QStringLiteral("divider"));
-    dialog->body()->addWidget(line);
-    dialog->body()->addWidget(ui::confirmRow(QStringLiteral("Итого"),
-                                             amountText(amount + 1) + QStringLiteral(" VRNT"), true, panel));
-    dialog->addAction(QStringLiteral("Отмена"), false, ui::colors::textMuted);
-    dialog->addAction(QStringLiteral("Отправить"), true, ui::colors::accent);
-    const QVariant answer = co_await dialog->exec();
-    co_return answer.typeId() == QMetaType::Bool&& answer.toBool();
+    ui::ConfirmationSummary summary(this, QStringLiteral("Подтвердите перевод"));
+    summary.addRow(QStringLiteral("Кому"), WalletService::shortAddress(recipient));
+    summary.addRow(QStringLiteral("Сумма"), amountText(amount) + QStringLiteral(" VRNT"));
+    summary.addRow(QStringLiteral("Газ"), QStringLiteral("1 VRNT"));
+    summary.addDivider();
+    summary.addRow(QStringLiteral("Итого"), amountText(amount + 1) + QStringLiteral(" VRNT"), true);
+    co_return co_await summary.ask(QStringLiteral("Отправить"));
 }
 
 void SendScreen::closeScreen() {

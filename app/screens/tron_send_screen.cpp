@@ -7,6 +7,7 @@
 #include "app/services/amount.h"
 #include "app/services/tron_transfer_service.h"
 #include "app/services/tron_wallet_service.h"
+#include "app/services/wallet_service.h"
 #include "app/ui/buttons.h"
 #include "app/ui/card.h"
 #include "app/ui/confirm_row.h"
@@ -29,14 +30,6 @@
 #include <exception>
 #include <functional>
 #include <utility>
-
-namespace {
-
-QString shortTron(const QString& address) {
-    return address.left(6) + QStringLiteral("...") + address.right(6);
-}
-
-} // namespace
 
 TronSendScreen::TronSendScreen(const QString& address, std::optional<double> balance, QWidget* parent)
     : QWidget(parent)
@@ -132,21 +125,17 @@ void TronSendScreen::render() {
 
 QCoro::Task<bool> TronSendScreen::confirm(const QString& recipient, double amount,
                                           const tronTransfer::FeeCheck& fee) {
-    auto* dialog = new ui::Dialog(this, QStringLiteral("Подтвердите перевод"));
-    dialog->body()->addWidget(ui::confirmRow(QStringLiteral("Кому"), shortTron(recipient), false));
-    dialog->body()->addWidget(
-        ui::confirmRow(QStringLiteral("Сумма"), amountText(amount) + QStringLiteral(" USDT"), true));
-    tronTransfer::addFeeRows(dialog->body(), fee);
+    ui::ConfirmationSummary summary(this, QStringLiteral("Подтвердите перевод"));
+    summary.addRow(QStringLiteral("Кому"), WalletService::shortAddress(recipient));
+    summary.addRow(QStringLiteral("Сумма"), amountText(amount) + QStringLiteral(" USDT"), true);
+    tronTransfer::addFeeRows(summary.body(), fee);
     auto* warning = new QLabel(
         QStringLiteral("Транзакция будет отправлена в реальную сеть TRON и её невозможно отменить."));
     warning->setWordWrap(true);
     warning->setFont(ui::textFont(12));
     ui::setRole(warning, ui::TextRole::Muted);
-    dialog->body()->addWidget(warning);
-    dialog->addAction(QStringLiteral("Отмена"), false, ui::colors::textMuted);
-    dialog->addAction(QStringLiteral("Отправить"), true, ui::colors::accent);
-    const QVariant answer = co_await dialog->exec();
-    co_return answer.isValid() && answer.toBool();
+    summary.body()->addWidget(warning);
+    co_return co_await summary.ask(QStringLiteral("Отправить"));
 }
 
 QCoro::Task<void> TronSendScreen::send() {
