@@ -1,5 +1,6 @@
 #include "app/screens/send_screen/qr_decode.h"
 #include "app/ui/buttons.h"
+#include "app/ui/confirm_row.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/icons.h"
 #include "app/ui/message_bar.h"
@@ -52,6 +53,14 @@ struct ConfirmProbe {
     std::optional<bool> answer;
     QCoro::Task<> run(QWidget* from, ui::ConfirmOptions options) {
         answer = co_await ui::confirm(from, std::move(options));
+    }
+    // The money screens' summary, with the same action text.
+    QCoro::Task<> runSummary(QWidget* from) {
+        ui::ConfirmationSummary summary(from, QStringLiteral("Подтвердите перевод"));
+        summary.addRow(QStringLiteral("Кому"), QStringLiteral("T12345...678901"));
+        summary.addDivider();
+        summary.addRow(QStringLiteral("Итого"), QStringLiteral("11 VRNT"), true);
+        answer = co_await summary.ask(QStringLiteral("Выйти"));
     }
 };
 
@@ -202,17 +211,36 @@ private Q_SLOTS:
         QTest::newRow("click outside dismisses") << "<outside>" << false;
     }
 
+    // The summary the money screens show reads its answer by the same rule: only its action is a
+    // yes. Its values carry their labels for screen readers.
+    void confirmationSummaryAnswers_data() { confirmAnswers_data(); }
+    void confirmationSummaryAnswers() { confirmAnswers(); }
+
     void confirmAnswers() {
         QFETCH(QString, action);
         QFETCH(bool, expected);
+        const bool summary = QByteArray(QTest::currentTestFunction()) == "confirmationSummaryAnswers";
         gui::TestWindow window([] { return makeScreen(QStringLiteral("root")); });
         ConfirmProbe probe;
-        ui::ConfirmOptions options;
-        options.title = QStringLiteral("Выйти из кошелька?");
-        options.text = QStringLiteral("Текст");
-        options.confirmText = QStringLiteral("Выйти");
-        probe.run(window.current(), options);
+        if (summary) {
+            probe.runSummary(window.current());
+        } else {
+            ui::ConfirmOptions options;
+            options.title = QStringLiteral("Выйти из кошелька?");
+            options.text = QStringLiteral("Текст");
+            options.confirmText = QStringLiteral("Выйти");
+            probe.run(window.current(), options);
+        }
         gui::settle();
+        if (summary) {
+            QStringList described;
+            const auto values =
+                gui::openDialog(window.current())->findChildren<QLabel*>(QStringLiteral("confirmValue"));
+            for (const QLabel* value : values)
+                described << value->accessibleDescription() + QStringLiteral(": ") + value->text();
+            QCOMPARE(described, (QStringList{QStringLiteral("Кому: T12345...678901"),
+                                             QStringLiteral("Итого: 11 VRNT")}));
+        }
         ui::Dialog* dialog = gui::openDialog(window.current());
         QVERIFY(dialog);
         if (action == QLatin1String("<esc>")) {
