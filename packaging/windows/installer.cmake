@@ -57,3 +57,14 @@ endfunction()
 
 vrnt_add_installer(windows_installer ${VRNT_INSTALLER_FILE})
 vrnt_add_installer(windows_installer_silent ${VRNT_INSTALLER_SILENT_FILE} -DVRNT_SILENT)
+
+# windows_installer_signed_inside (scripts/release): the shipping installer with the program, the
+# module and the uninstaller signed (packaging/windows/sign-inside; the key from the build step's
+# environment, never from the cache). The release signs the installer itself afterwards.
+set(VRNT_INSTALLER_SIGNED_INSIDE_FILE ${VRNT_INSTALLER_DIR}/vrnt_wallet_${PROJECT_VERSION}_setup_signed_inside.exe)
+add_custom_target(windows_installer_signed_inside
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sign-inside ${VRNT_INSTALLER_STAGE} ${VRNT_INSTALLER_DIR}/stage-signed
+            ${VRNT_INSTALLER_DIR}/lists-signed ${VRNT_INSTALLER_SIGNED_INSIDE_FILE} ${icon} ${PROJECT_VERSION} ${script}
+    DEPENDS ${stamp} ${script} ${icon}
+    COMMENT "Packing ${VRNT_INSTALLER_SIGNED_INSIDE_FILE}, signed inside"
+    VERBATIM)

@@ -20,6 +20,10 @@ RequestExecutionLevel user
 SetCompressor /SOLID lzma
 ; The installer's bytes depend on the files' contents only: no build-time file dates are packed.
 SetDateSave off
+!ifdef VRNT_SIGN_UNINSTALLER
+    ; A release signs the uninstaller as makensis writes it (packaging/windows/sign-inside).
+    !uninstfinalize `${VRNT_SIGN_UNINSTALLER} "%1" "%1.signed" && mv -f "%1.signed" "%1"` = 0
+!endif
 
 !ifndef VRNT_VERSION
     !define VRNT_VERSION "1.0.0"
