@@ -177,7 +177,11 @@ private Q_SLOTS:
         QCOMPARE(m_window->messageText(), kCannotOpen);
         QCOMPARE(detected.size(), 0);
 
-        chooseInDialog(scanner, picture(u"photo.jpg"_s));
+        // Chosen where the user keeps files: a fixture's path has no drive letter, which the Windows
+        // dialog would take as a folder of its own current drive.
+        const QString photo = m_files.filePath(u"IMG_0415.jpg"_s);
+        QVERIFY(QFile::copy(picture(u"photo.jpg"_s), photo));
+        chooseInDialog(scanner, photo);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(detected.size(), 1);
