@@ -62,8 +62,11 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(QString, signer);
         const QString path = writeIni("[wallet]\n" + ini + "\n");
-        if (environment != "-")
+        if (environment != "-") {
             qputenv("VRNT_UPDATE_SIGNER_SHA256", environment);
+            if (!qEnvironmentVariableIsSet("VRNT_UPDATE_SIGNER_SHA256"))
+                QSKIP("setting a variable to the empty text removes it here (Windows)");
+        }
         const Config::Loaded loaded = Config::load(path, arguments);
         QVERIFY2(loaded.config, qPrintable(loaded.error));
         const QString expected =
