@@ -1,10 +1,10 @@
 #include "app/screens/history_screen.h"
 
 #include "app/history/chart_geometry.h"
-#include "app/screens/history/chart_tab.h"
 #include "app/history/csv_export.h"
-#include "app/screens/history/filter_chip.h"
 #include "app/history/history_model.h"
+#include "app/screens/history/chart_tab.h"
+#include "app/screens/history/filter_chip.h"
 #include "app/screens/history/record_card.h"
 #include "app/services/api_service.h"
 #include "app/ui/detach.h"

@@ -2,10 +2,10 @@
 // cards, the empty states, the chart tab, refresh and pull-to-refresh, and the CSV export with its
 // message bars. Runs with TZ=MSK-3 (see tests/unit/history.cmake). With VRNT_SCREENSHOT_DIR set,
 // the list, the chart and the export bar are also saved there as PNG files.
-#include "app/platform/work_pool.h"
-#include "app/screens/history/chart_view.h"
 #include "app/history/csv_export.h"
 #include "app/history/history_model.h"
+#include "app/platform/work_pool.h"
+#include "app/screens/history/chart_view.h"
 #include "app/screens/history/record_card.h"
 #include "app/screens/history_screen.h"
 #include "app/ui/progress_circle.h"

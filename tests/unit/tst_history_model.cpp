@@ -2,9 +2,9 @@
 // pool: whatever order the changes come in and whenever their work comes back, the model settles
 // once, on the latest records, chip and search, never on an earlier change's answer; a model gone
 // before its work is back takes no harm. Runs with TZ=MSK-3 (see history.cmake).
-#include "app/platform/work_pool.h"
 #include "app/history/history_filter.h"
 #include "app/history/history_model.h"
+#include "app/platform/work_pool.h"
 #include "app/services/node_answers.h"
 
 #include <QSignalSpy>
