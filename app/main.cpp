@@ -6,7 +6,6 @@
 #include "app/platform/log.h"
 #include "app/platform/work_pool.h"
 #include "app/services/http_client.h"
-#include "app/services/update_service.h"
 #include "app/ui/theme.h"
 #include "app/varnet_app.h"
 #include "engine/module_entry.h"
@@ -16,7 +15,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QPointer>
 
 #include <cstdio>
 
@@ -79,8 +77,7 @@ VRNT_MODULE_EXPORT int vrnt_module_entry(const engine::ModuleContext& context, Q
     if (context.facilities.window)
         VarnetApp::applyWindowSettings(*context.facilities.window);
     auto* varnetApp = new VarnetApp(context.facilities);
-    UpdateService::setQuitHandler(
-        [rootApp = QPointer<VarnetApp>(varnetApp)] { VarnetApp::quitForUpdate(rootApp.data()); });
+    VarnetApp::installUpdateQuit(varnetApp);
     *root = varnetApp;
     return 0;
 }

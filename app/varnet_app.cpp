@@ -2,12 +2,15 @@
 
 #include "app/platform/assets.h"
 #include "app/services/http_client.h"
+#include "app/services/update_service.h"
 #include "app/tray_notification.h"
 #include "app/ui/detach.h"
 #include "app/ui/root_view.h"
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 VarnetApp::VarnetApp(const engine::Facilities& facilities, QWidget* parent)
@@ -52,9 +55,24 @@ void VarnetApp::applyWindowSettings(engine::WindowManager& window) {
 }
 
 void VarnetApp::quitForUpdate(VarnetApp* root) {
-    HttpClient::shutdown();
-    delete root;
-    QCoreApplication::exit(0);
+    // The tray menu's exit: the host window closes for real, and its end (the host's own loop on
+    // Windows, Qt's here) tears the module down and leaves the process with 0. QCoreApplication's
+    // exit alone would end nothing on Windows, where Qt does not run the loop.
+    if (root && root->m_facilities.window) {
+        root->exitApp();
+        return;
+    }
+    // No window to close (a host without the window facility): the root goes on the next turn of
+    // the loop, never under the feet of the update flow that called here, and the loop ends.
+    QTimer::singleShot(0, QCoreApplication::instance(), [root = QPointer<VarnetApp>(root)] {
+        HttpClient::shutdown();
+        delete root.data();
+        QCoreApplication::exit(0);
+    });
+}
+
+void VarnetApp::installUpdateQuit(VarnetApp* root) {
+    UpdateService::setQuitHandler([root = QPointer<VarnetApp>(root)] { quitForUpdate(root.data()); });
 }
 
 void VarnetApp::setUpTray() {

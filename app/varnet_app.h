@@ -28,10 +28,14 @@ public:
     static void applyWindowSettings(engine::WindowManager& window);
     // The screen behind the route "/": the first screen, and where a wallet reset returns to.
     static QWidget* createRootRoute();
-    // How the program ends once an accepted update's installer runs: the root's teardown (the
-    // tray icon goes with it, so none lingers in the notification area after this process has
-    // gone), the network client stops, and the event loop exits with 0.
+    // How the program ends once an accepted update's installer runs: the way the tray menu's exit
+    // item ends it (exit flag, prevent-close off, the window's close posted), so that the host's
+    // own loop ends and the process exits with 0 after the root and its tray icon are gone. Without
+    // a window facility: the root is deleted and the Qt event loop exits with 0.
     static void quitForUpdate(VarnetApp* root);
+    // Makes quitForUpdate of `root` the update flow's end (UpdateService's quit hook): the module's
+    // entry does it, and so do the tests that prove that end.
+    static void installUpdateQuit(VarnetApp* root);
 
     ui::RootView* rootView() const { return m_rootView; }
     bool exitRequested() const { return m_exitRequested; }

@@ -3,6 +3,7 @@
 
 #include "app/screens/splash_screen.h"
 #include "app/services/http_client.h"
+#include "app/services/update_service.h"
 #include "app/tray_notification.h"
 #include "app/ui/navigator.h"
 #include "app/ui/root_view.h"
@@ -220,11 +221,50 @@ private Q_SLOTS:
         QVERIFY(!m_app->exitRequested());
     }
 
-    void updateQuitTakesTheTrayIconAlongAndEndsWithZero() {
+    // An accepted update ends the program the way the tray menu's exit item does: the window is
+    // closed for real (the host's loop ends with it, on Windows the host's own), not the Qt event
+    // loop alone, which does not run the program on Windows. tests/host/tst_update_quit proves
+    // the whole end with the real host window.
+    void updateQuitClosesTheWindowAsTheExitItemDoes_data() {
+        QTest::addColumn<bool>("windowVisible");
+        QTest::newRow("window shown") << true;
+        QTest::newRow("window hidden in the tray") << false;
+    }
+
+    void updateQuitClosesTheWindowAsTheExitItemDoes() {
+        QFETCH(bool, windowVisible);
+        fakes::All exitItemFakes;
+        VarnetApp exitItemApp(exitItemFakes.facilities());
+        exitItemFakes.window.calls.clear();
+        QVERIFY(exitItemFakes.tray.choose(QStringLiteral("🚪  Закрыть кошелёк")));
+
         start();
-        QPointer<VarnetApp> root = m_app.release();
+        if (windowVisible)
+            window().show();
+        window().calls.clear();
+        VarnetApp::installUpdateQuit(m_app.get());
+        VarnetApp::quitForUpdate(m_app.get());
+        QCOMPARE(window().calls, exitItemFakes.window.calls);
+        QCOMPARE(window().calls, QStringList({"setPreventClose", "close"}));
+        QVERIFY(m_app->exitRequested());
+        QVERIFY(!window().preventClose);
+        QVERIFY2(window().ended, "the window was not closed for good");
+        QCOMPARE(notifications().sounds, 0);
+        QTest::qWait(0);
+        QCOMPARE(notifications().shown, QStringList());
+        UpdateService::setQuitHandler({});
+    }
+
+    // A host without a window facility: the root is torn down (its tray icon with it) on the
+    // next turn of the loop, and the loop ends with 0.
+    void updateQuitWithoutAWindowEndsTheLoopWithZero() {
+        engine::Facilities facilities = m_fakes->facilities();
+        facilities.window = nullptr;
+        QPointer<VarnetApp> root = new VarnetApp(facilities);
         QEventLoop loop;
         QTimer::singleShot(0, &loop, [&root] { VarnetApp::quitForUpdate(root.data()); });
+        // Still there right after the call: the update flow that called it is still running.
+        QTimer::singleShot(0, &loop, [&root] { QVERIFY(root); });
         const int code = loop.exec();
         HttpClient::reopen();
         QCOMPARE(code, 0);

@@ -32,3 +32,7 @@ vrnt_add_host_test(tst_program)
 add_dependencies(tst_program vrnt_wallet app)
 vrnt_add_host_test(tst_settings_crash)
 add_dependencies(tst_settings_crash vrnt_settings_writer)
+# The update's end with the real host window, facilities, root and update flow: needs the module's
+# own libraries too.
+vrnt_add_host_test(tst_update_quit)
+target_link_libraries(tst_update_quit PRIVATE vrnt_testgui)
