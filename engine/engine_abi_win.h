@@ -63,4 +63,9 @@ inline constexpr const char* kPluginNames[] = {"messaging_core", "local_notifica
 // show yourself.
 inline constexpr const wchar_t* kActivateMessage = L"VRNT_WALLET_ACTIVATE";
 
+// Registered window message that the installer and the uninstaller send to a running wallet's
+// window: end, as the tray menu's exit item ends the program (its files are about to be replaced
+// or removed). packaging/windows/installer.nsi names it too.
+inline constexpr const wchar_t* kQuitMessage = L"VRNT_WALLET_QUIT";
+
 } // namespace engine::win

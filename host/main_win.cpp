@@ -11,7 +11,9 @@
 namespace {
 
 // Per user and session; VRNT_INSTANCE_NAME stands in for the base name, so that tests and a
-// second profile can run side by side.
+// second profile can run side by side. The installer and the uninstaller look for a running wallet
+// by this name (and by the window class) before they touch its files: packaging/windows/installer.nsi
+// spells it the same way.
 std::wstring InstanceMutexName() {
     std::wstring name = L"Local\\VRNT-Wallet-";
     wchar_t custom[128]{};

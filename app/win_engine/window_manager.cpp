@@ -26,6 +26,11 @@ UINT ActivateMessage() {
     return message;
 }
 
+UINT QuitMessage() {
+    static const UINT message = RegisterWindowMessageW(engine::win::kQuitMessage);
+    return message;
+}
+
 } // namespace
 
 WindowManager::WindowManager(HWND window)
@@ -152,6 +157,14 @@ void WindowManager::bringToFront() {
     SetForegroundWindow(m_window);
 }
 
+void WindowManager::quitForInstaller() {
+    // What the tray menu's exit item does: with prevent-close off the close reaches the host,
+    // which destroys the engine (the module and its tray icon with it) and leaves its loop with 0.
+    // Whatever the module shows meanwhile (a dialog, a half-typed transfer) goes with it.
+    m_preventClose = false;
+    close();
+}
+
 void WindowManager::onRevealed() {
     m_revealed = true;
     m_showPending = false;
@@ -186,6 +199,10 @@ std::optional<LRESULT> WindowManager::handleMessage(UINT message, WPARAM /*wpara
     default:
         if (message == ActivateMessage()) {
             bringToFront();
+            return 0;
+        }
+        if (message == QuitMessage()) {
+            quitForInstaller();
             return 0;
         }
         return std::nullopt;

@@ -34,10 +34,13 @@ public:
     void setCloseListener(std::function<void()> onWindowClose) override;
 
     // The top-level messages this plug-in answers (close requests, minimum size, a later start's
-    // activation, the reveal); absent for the others.
+    // activation, an installer's quit request, the reveal); absent for the others.
     std::optional<LRESULT> handleMessage(UINT message, WPARAM wparam, LPARAM lparam);
     // Brings the window back for a later start of the program, wherever it was.
     void bringToFront();
+    // Ends the program for an installer or uninstaller that is about to replace or remove its
+    // files (engine::win::kQuitMessage), the way the tray menu's exit item does.
+    void quitForInstaller();
 
 private:
     double scale() const;

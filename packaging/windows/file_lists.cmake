@@ -2,6 +2,8 @@
 #   cmake -DSTAGE=<tree> -DOUT=<folder> -P file_lists.cmake
 # install_files.nsh  SetOutPath + File for every file of the tree
 # uninstall_files.nsh  Delete for every file, then RMDir for every folder, deepest first
+# installed_files.nsh  ${VRNT_INSTALLED_FILE} "<path>" for every file: the includer defines what is
+#                      done with each (installer.nsi checks that none is in use, or left behind)
 # Paths inside the tree are written with backslashes for the target and forward slashes for the
 # source, which is what makensis on Linux reads.
 if(NOT IS_DIRECTORY "${STAGE}")
@@ -16,6 +18,7 @@ endif()
 
 set(install "")
 set(uninstall "")
+set(installed "")
 set(folders "")
 set(current_folder "<none>")
 foreach(file IN LISTS files)
@@ -35,6 +38,7 @@ foreach(file IN LISTS files)
     endif()
     string(APPEND install "File \"${STAGE}/${file}\"\n")
     string(APPEND uninstall "Delete \"$INSTDIR\\${target_file}\"\n")
+    string(APPEND installed "\${VRNT_INSTALLED_FILE} \"$INSTDIR\\${target_file}\"\n")
     # Every folder on the way up, so that nested empty parents go as well.
     while(NOT folder STREQUAL "")
         list(APPEND folders "${folder}")
@@ -53,3 +57,4 @@ endforeach()
 
 file(WRITE "${OUT}/install_files.nsh" "${install}")
 file(WRITE "${OUT}/uninstall_files.nsh" "${uninstall}")
+file(WRITE "${OUT}/installed_files.nsh" "${installed}")

@@ -36,6 +36,7 @@ endforeach()
 file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 
 add_custom_command(OUTPUT ${stamp} ${VRNT_INSTALLER_DIR}/install_files.nsh ${VRNT_INSTALLER_DIR}/uninstall_files.nsh
+        ${VRNT_INSTALLER_DIR}/installed_files.nsh
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${VRNT_INSTALLER_STAGE}
     COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${VRNT_INSTALLER_STAGE} --strip
     COMMAND ${CMAKE_COMMAND} -DSTAGE=${VRNT_INSTALLER_STAGE} -DOUT=${VRNT_INSTALLER_DIR} -P ${lists_script}
@@ -44,19 +45,24 @@ add_custom_command(OUTPUT ${stamp} ${VRNT_INSTALLER_DIR}/install_files.nsh ${VRN
     COMMENT "Staging the Windows install tree"
     VERBATIM)
 
-function(vrnt_add_installer target output)
+# vrnt_add_installer(target output version [makensis options...]): `version` is what the
+# installer calls itself and writes as the uninstall entry's DisplayVersion (the tests pack the
+# same tree as later versions to prove upgrades).
+function(vrnt_add_installer target output version)
+    get_filename_component(output_dir ${output} DIRECTORY)
     add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
         COMMAND ${VRNT_MAKENSIS} -V2 -INPUTCHARSET UTF8 -DVRNT_STAGE=${VRNT_INSTALLER_STAGE}
                 -DVRNT_LISTS=${VRNT_INSTALLER_DIR} -DVRNT_OUTFILE=${output} -DVRNT_ICON=${icon}
-                -DVRNT_VERSION=${PROJECT_VERSION} -DVRNT_FILE_VERSION=${PROJECT_VERSION}.1 ${ARGN} ${script}
+                -DVRNT_VERSION=${version} -DVRNT_FILE_VERSION=${version}.1 ${ARGN} ${script}
         DEPENDS ${stamp} ${script} ${icon}
         COMMENT "Packing ${output}"
         VERBATIM)
     add_custom_target(${target} DEPENDS ${output})
 endfunction()
 
-vrnt_add_installer(windows_installer ${VRNT_INSTALLER_FILE})
-vrnt_add_installer(windows_installer_silent ${VRNT_INSTALLER_SILENT_FILE} -DVRNT_SILENT)
+vrnt_add_installer(windows_installer ${VRNT_INSTALLER_FILE} ${PROJECT_VERSION})
+vrnt_add_installer(windows_installer_silent ${VRNT_INSTALLER_SILENT_FILE} ${PROJECT_VERSION} -DVRNT_SILENT)
 
 # windows_installer_signed_inside (scripts/release): the shipping installer with the program, the
 # module and the uninstaller signed (packaging/windows/sign-inside; the key from the build step's

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Signs the installers for the delivery test, with keys made for this run only:
-#   make_signed_installers.sh OUT SETUP.exe SILENT_SETUP.exe
+#   make_signed_installers.sh OUT SETUP.exe SILENT_SETUP.exe [UPDATE_SETUP.exe]
 # OUT/ca.der, ca.pem      a throw-away root; the test puts it in the wine user's root store
 # OUT/foreign-ca.pem      another root that no store holds (the test names it in VRNT_UPDATE_CA_FILE)
 # OUT/setup_signed.exe    the shipping installer signed by a leaf of ca.pem
@@ -10,10 +10,11 @@
 # OUT/silent_other.exe    the silent variant signed by another leaf of ca.pem: trusted, not pinned
 # OUT/leaf.sha256         SHA-256 of leaf.pem in DER, 64 hex digits: the signer the tests pin
 #                         (VRNT_UPDATE_SIGNER_SHA256), which the other leaves are not
+# OUT/update_signed.exe   UPDATE_SETUP.exe (e2e_win's later version) signed by a leaf of ca.pem
 # Signing goes through packaging/windows/sign-installer, the release path.
 set -euo pipefail
 
-out=$1 setup=$2 silent=$3
+out=$1 setup=$2 silent=$3 update=${4:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 sign=$here/../../packaging/windows/sign-installer
 rm -rf "$out"
@@ -52,6 +53,7 @@ openssl x509 -in leaf.pem -outform DER | sha256sum | cut -d' ' -f1 > leaf.sha256
 "$sign" --test foreign.key foreign.chain.pem "$silent" silent_foreign.exe
 "$sign" --test other.key other.chain.pem "$silent" silent_other.exe
 cp "$silent" silent_unsigned.exe
+if [ -n "$update" ]; then "$sign" --test leaf.key leaf.chain.pem "$update" update_signed.exe; fi
 
 # What Linux's verifier says about the same files: a broken signing step fails here, by name.
 for file in setup_signed.exe silent_signed.exe; do

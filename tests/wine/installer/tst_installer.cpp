@@ -3,7 +3,8 @@
 // and the Authenticode chain policy accept it, it is started without arguments, installs for the
 // current user and ends with 0; unsigned, altered and foreign-signed installers, and those signed
 // under the trusted root by any certificate but the pinned one, are refused with the user's message
-// and never started. Then the uninstaller and the shipping installer's /S.
+// and never started. Then the uninstaller and the shipping installer's /S, and both meeting a
+// wallet that does not quit: they wait a bounded time, end with 2 and change nothing.
 //
 // The update flow starts an installer without arguments, so the delivered installer is the
 // variant built with SilentInstall silent; the shipping installer is otherwise the same script and
@@ -27,6 +28,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,6 +101,35 @@ QWidget* homeStandIn() {
     return new QWidget;
 }
 
+// A wallet that does not quit when asked: its single-instance mutex, held by this process, which
+// has no window to receive the request. Under an instance name of its own, which the installers
+// started meanwhile inherit (they find a wallet by that name, as the program does).
+class WalletThatStays {
+public:
+    WalletThatStays()
+        : m_name(u"installer-test-%1"_s.arg(GetCurrentProcessId())) {
+        qputenv("VRNT_INSTANCE_NAME", m_name.toUtf8());
+        m_mutex = CreateMutexW(nullptr, FALSE, (u"Local\\VRNT-Wallet-"_s + m_name).toStdWString().c_str());
+        m_ours = m_mutex != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;
+    }
+    ~WalletThatStays() {
+        if (m_mutex)
+            CloseHandle(m_mutex);
+        qunsetenv("VRNT_INSTANCE_NAME");
+    }
+    WalletThatStays(const WalletThatStays&) = delete;
+    WalletThatStays& operator=(const WalletThatStays&) = delete;
+    bool running() const { return m_ours; }
+
+private:
+    QString m_name;
+    HANDLE m_mutex = nullptr;
+    bool m_ours = false;
+};
+
+// How long an installer gives a running wallet to quit (installer.nsi: WALLET_QUIT_STEPS x 250 ms).
+constexpr qint64 kWalletQuitWaitMs = 15000;
+
 // What WinVerifyTrust and the chain policy answered for a file, for the log: wine's verdicts are
 // its own and worth seeing next to the user's message.
 void logVerdict(const QString& path) {
@@ -135,6 +166,7 @@ private Q_SLOTS:
     void windowAnswersWhileTheSignatureIsChecked();
     void updateFlowDeliversTheSignedInstaller();
     void shippingInstallerIsSilentWithS();
+    void walletThatStaysStopsInstallAndUninstall();
 
 private:
     // What one run of the update flow did.
@@ -227,6 +259,9 @@ void TestInstaller::deliver(const CannedAnswer& download, Delivery* run) {
             run->installer = win::openChild(image);
         return started;
     });
+    // Counted here, where the delivery is the subject: how the program really ends is proved with
+    // the host window in tests/host/tst_update_quit and with the real program under wine in
+    // e2e_win (tests/wine/e2e_wine.sh).
     UpdateService::setQuitHandler([run] { ++run->quits; });
 
     gui::TestWindow window(&homeStandIn);
@@ -369,6 +404,45 @@ void TestInstaller::shippingInstallerIsSilentWithS() {
     QCOMPARE(process.waitForExit(kProcessLimitMs), std::optional<DWORD>(0));
 
     verifyInstalled();
+    uninstallQuietly();
+}
+
+// A wallet that does not quit: the installer with /S and the uninstaller wait for it a bounded time,
+// then end with 2 having changed nothing (no file copied or removed, the uninstall entry as it was).
+// (A wallet that quits when asked, the real program in the tray, is e2e_win's.)
+void TestInstaller::walletThatStaysStopsInstallAndUninstall() {
+    const QString installer = QFileInfo(signedFile("setup_signed.exe")).absoluteFilePath();
+    const QString install = u"\"%1\" /S"_s.arg(QDir::toNativeSeparators(installer));
+    {
+        WalletThatStays wallet;
+        QVERIFY(wallet.running());
+        QElapsedTimer waited;
+        waited.start();
+        const win::Process process = win::start(install);
+        QVERIFY2(process.isValid(), qPrintable(u"cannot start "_s + install));
+        QCOMPARE(process.waitForExit(kProcessLimitMs), std::optional<DWORD>(2));
+        QVERIFY2(waited.elapsed() >= kWalletQuitWaitMs - 1000, "the installer gave up without waiting");
+        QVERIFY2(!QFileInfo::exists(m_installDir), "the installer copied files while the wallet ran");
+        QVERIFY(!win::currentUserKeyExists(kUninstallKey));
+        QVERIFY(!QFileInfo::exists(m_shortcut));
+    }
+
+    const win::Process process = win::start(install);
+    QCOMPARE(process.waitForExit(kProcessLimitMs), std::optional<DWORD>(0));
+    verifyInstalled();
+    if (QTest::currentTestFailed())
+        return;
+    {
+        WalletThatStays wallet;
+        QVERIFY(wallet.running());
+        // Run in place (NSIS's "_?=", unquoted, last), so that its own exit code is the outcome.
+        const QString nativeDir = QDir::toNativeSeparators(m_installDir);
+        const QString uninstall = u"\"%1\\uninstall.exe\" /S _?=%1"_s.arg(nativeDir);
+        const win::Process uninstaller = win::start(uninstall);
+        QVERIFY2(uninstaller.isValid(), qPrintable(u"cannot start "_s + uninstall));
+        QCOMPARE(uninstaller.waitForExit(kProcessLimitMs), std::optional<DWORD>(2));
+        verifyInstalled(); // every file, the shortcut and the entry are still there
+    }
     uninstallQuietly();
 }
 
