@@ -5,6 +5,7 @@
 
 #include "devnet/lib/control_server.h"
 #include "devnet/lib/devnet.h"
+#include "devnet/lib/release_host.h"
 #include "devnet/lib/tron_simulator.h"
 
 #include <QCommandLineParser>
@@ -13,6 +14,7 @@
 #include <QTextStream>
 
 #include <csignal>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -93,6 +95,15 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption appVersionOption(QStringLiteral("app-version"),
                                               QStringLiteral("app_version that /version announces."),
                                               QStringLiteral("version"), QStringLiteral("1.0.0"));
+    const QCommandLineOption releaseDirOption(
+        QStringLiteral("release-dir"),
+        QStringLiteral("Also serve a release host from DIR on an ephemeral port of 127.0.0.1: its files at "
+                       "<host>/NAME, and DIR/release.json ({\"app_version\", \"download_url\"}; a bare file "
+                       "name as download_url names a file of DIR) as the release that /version announces "
+                       "instead of --app-version and --download-url. release.json is read again whenever "
+                       "DIR changes: write it beside and rename it into place to publish or withdraw a "
+                       "release while the devnet runs."),
+        QStringLiteral("dir"));
     const QCommandLineOption strictOption(
         QStringLiteral("strict"),
         QStringLiteral("Answer a POST that gives neither Content-Length nor chunked transfer encoding with "
@@ -106,8 +117,8 @@ int main(int argc, char* argv[]) {
                        "this machine. Takes none of the other options."),
         QStringLiteral("port"));
     const QList<QCommandLineOption> devnetOptions{
-        portsOption,         tronPortOption, faucetOption,   faultOption,      tronFaultOption,
-        blockIntervalOption, stateOption,    downloadOption, appVersionOption, strictOption};
+        portsOption, tronPortOption, faucetOption,     faultOption,      tronFaultOption, blockIntervalOption,
+        stateOption, downloadOption, appVersionOption, releaseDirOption, strictOption};
     parser.addOptions(devnetOptions);
     parser.addOption(controlOption);
     parser.process(app);
@@ -211,6 +222,27 @@ int main(int argc, char* argv[]) {
     if (net.tron()) {
         net.tron()->setFault(*tronFault);
         net.tron()->setBlockIntervalMs(blockIntervalMs);
+    }
+    std::unique_ptr<devnet::ReleaseHost> releases;
+    if (parser.isSet(releaseDirOption)) {
+        releases = std::make_unique<devnet::ReleaseHost>(parser.value(releaseDirOption));
+        if (!releases->listen()) {
+            err << "vrnt_devnet: cannot serve the release folder " << parser.value(releaseDirOption) << "\n";
+            return 1;
+        }
+        // What /version tells follows release.json; without one, the options' values.
+        const auto announce = [&net, &releases, flags = options.info] {
+            devnet::NodeInfo info = flags;
+            if (const auto& release = releases->release()) {
+                info.appVersion = release->appVersion;
+                info.downloadUrl = release->downloadUrl;
+            }
+            for (int i = 0; i < 3; ++i)
+                net.node(i).setInfo(info);
+        };
+        QObject::connect(releases.get(), &devnet::ReleaseHost::releaseChanged, &app, announce);
+        announce();
+        out << "Release host listening on " << releases->baseUrl() << "\n";
     }
     const QStringList urls = net.nodeUrls();
     for (int i = 0; i < urls.size(); ++i)

@@ -11,6 +11,7 @@
 #include "devnet/lib/wire.h"
 #include "tests/common/devnet_fixture.h"
 
+#include <QFile>
 #include <QHttpServerResponder>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <QCoro/QCoroTask>
@@ -617,6 +619,63 @@ private Q_SLOTS:
         QVERIFY(bad.waitForFinished(10000));
         QCOMPARE(bad.exitCode(), 2);
         QVERIFY(bad.readAllStandardError().contains("bad --tron-fault"));
+    }
+
+    // --release-dir: a release host beside the nodes; what release.json says is what "/version"
+    // announces, published and withdrawn while the devnet runs, and the folder's files are served.
+    void programPublishesTheReleaseFolder() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QByteArray setup = QByteArray(300000, 'x') + "MZ";
+        QFile file(folder.filePath(u"vrnt_wallet_1.0.2_setup.exe"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(setup) == setup.size());
+        file.close();
+
+        QProcess program;
+        program.start(
+            QStringLiteral(VRNT_BIN_DIR "/vrnt_devnet"),
+            {u"--ports"_s, u"0,0,0"_s, u"--tron-port"_s, u"0"_s, u"--release-dir"_s, folder.path()});
+        QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+        QString host;
+        QString node;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                while (program.canReadLine()) {
+                    const QString line = QString::fromUtf8(program.readLine()).trimmed();
+                    if (line.startsWith(u"Release host listening on "_s))
+                        host = line.section(u' ', -1);
+                    if (line.startsWith(u"VRNT_NODES="_s))
+                        node = line.section(u'=', 1).section(u',', 0, 0);
+                }
+                return !host.isEmpty() && !node.isEmpty();
+            },
+            10000));
+        const auto announced = [&node] {
+            const QJsonValue version = send(node, "GET", u"/version"_s, {}).json;
+            return version[u"app_version"_s].toString() + u' ' + version[u"download_url"_s].toString();
+        };
+        QCOMPARE(announced(), u"1.0.0 "_s);
+
+        // Written beside and renamed into place, as a publisher does.
+        QFile release(folder.filePath(u"release.json.new"_s));
+        QVERIFY(release.open(QIODevice::WriteOnly));
+        release.write(R"({"app_version": "1.0.2", "download_url": "vrnt_wallet_1.0.2_setup.exe"})");
+        release.close();
+        QVERIFY(QFile::rename(release.fileName(), folder.filePath(u"release.json"_s)));
+        const QString url = host + u"/vrnt_wallet_1.0.2_setup.exe"_s;
+        QTRY_COMPARE(announced(), u"1.0.2 "_s + url);
+
+        const Answer download = send(host, "GET", u"/vrnt_wallet_1.0.2_setup.exe"_s, {});
+        QCOMPARE(download.status, 200);
+        QCOMPARE(download.body, setup);
+        QCOMPARE(send(host, "GET", u"/missing.exe"_s, {}).status, 404);
+        QCOMPARE(send(host, "GET", u"/.hidden"_s, {}).status, 404);
+        QCOMPARE(send(host, "GET", u"/%2E%2E/x"_s, {}).status, 404);
+
+        QVERIFY(QFile::remove(folder.filePath(u"release.json"_s)));
+        QTRY_COMPARE(announced(), u"1.0.0 "_s);
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
     }
 };
 

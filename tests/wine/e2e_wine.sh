@@ -6,8 +6,13 @@
 # the home screen shows the faucet's VRNT, and the send screen's confirmation dialog opens and is
 # cancelled. Screenshots land in <out>/screenshots.
 #
-# Usage: e2e_wine.sh <dir holding vrnt_wallet.exe and data/> <vrnt_devnet> <out dir> [installer]
+# Usage: e2e_wine.sh <dir holding vrnt_wallet.exe and data/> <vrnt_devnet> <out dir>
+#                    [installer [signed upgrade-installer upgrade-version update-version trust-root stage]]
 # With an installer, it is installed silently (/S) first and the installed program is the one run.
+# With the rest, the program's life with installers follows (see "Installers" below): <signed> is
+# make_signed_installers.sh's folder (ca.der, leaf.sha256, update_signed.exe: the update variant of
+# <update-version>), <upgrade-installer> the shipping installer packed as <upgrade-version>,
+# <trust-root> trust_root.exe, <stage> the install tree every installer carries.
 # Exit codes: 0 passed, 1 failed, 77 skipped (a tool of the test itself is missing).
 set -uo pipefail
 
@@ -15,6 +20,14 @@ bin="$1"
 devnet_program="$2"
 out="$3"
 installer="${4:-}"
+signed="${5:-}"
+upgrade_installer="${6:-}"
+upgrade_version="${7:-}"
+update_version="${8:-}"
+trust_root="${9:-}"
+stage="${10:-}"
+lifecycle=0
+[ -n "$installer" ] && [ -n "$stage" ] && lifecycle=1
 
 for tool in Xvfb wine wineserver xdotool xwininfo import; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -25,6 +38,12 @@ done
 for file in "$bin/vrnt_wallet.exe" "$bin/data/app.so" "$devnet_program"; do
     [ -e "$file" ] || { echo "e2e-win: $file is not built"; exit 1; }
 done
+if [ "$lifecycle" = 1 ]; then
+    for file in "$signed/ca.der" "$signed/leaf.sha256" "$signed/update_signed.exe" "$upgrade_installer" \
+        "$trust_root" "$stage/vrnt_wallet.exe"; do
+        [ -e "$file" ] || { echo "e2e-win: $file is not built"; exit 1; }
+    done
+fi
 
 rm -rf "$out"
 mkdir -p "$out/screenshots"
@@ -74,8 +93,10 @@ pids+=($!)
 wait_for_line "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -1 "$work/display")"
 
+# The devnet's release host: a release is published by writing releases/release.json.
+mkdir -p "$work/releases"
 "$devnet_program" --ports 0,0,0 --tron-port 0 --faucet 1000 --strict --state "$work/devnet-state.json" \
-    >"$work/devnet.log" 2>&1 &
+    --release-dir "$work/releases" >"$work/devnet.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do
     grep -q '^VRNT_NODES=' "$work/devnet.log" && break
@@ -104,6 +125,16 @@ for attempt in 1 2 3; do
 done
 [ "$booted" = 1 ] || fail "wineboot failed three times (logs: $work/wineboot-*.log)"
 echo "e2e-win: wine prefix ready in $((SECONDS - started)) s (boot $attempt)"
+
+if [ "$lifecycle" = 1 ]; then
+    # The run's throw-away root, trusted as a user trusts a publisher's: the update is signed under it.
+    ca_file="$(cd "$signed" && pwd)/ca.der"
+    wine "$trust_root" "Z:${ca_file//\//\\}" >"$work/trust-root.log" 2>&1 ||
+        fail "the test root could not be put in the user's root store ($(cat "$work/trust-root.log"))"
+    # The wallet takes installers from this signer only (the release build names its own).
+    VRNT_UPDATE_SIGNER_SHA256="$(cat "$signed/leaf.sha256")"
+    export VRNT_UPDATE_SIGNER_SHA256
+fi
 
 if [ -n "$installer" ]; then
     started=$SECONDS
@@ -201,5 +232,154 @@ for _ in $(seq 1 50); do visible && break; sleep 0.1; done
 visible || fail "the second start did not bring the window back"
 echo "e2e-win: a second start showed the running window and ended with 0"
 shot 6-shown-again 1
+if [ "$lifecycle" = 0 ]; then
+    echo "e2e-win: passed; screenshots in $shots"
+    exit 0
+fi
+
+# ---- Installers: the wallet's life with its installer and uninstaller, and its own update.
+
+# "Обновить" in the update dialog, in the window's own pixels (400 x 700).
+update_button_x=300
+update_button_y=475
+
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\VRNT Wallet'
+# The installed version as the uninstall entry tells it; empty without an entry.
+installed_version() {
+    wine reg query "$uninstall_key" /v DisplayVersion 2>/dev/null | tr -d '\r' |
+        sed -n 's/^ *DisplayVersion *REG_SZ *//p'
+}
+# Processes whose command line matches the extended regular expression $1; an ended process that
+# its parent has not reaped yet has none. (From /proc: no procps needed. A pattern with "\." never
+# matches grep's own command line.)
+processes_matching() { grep -l -a -E "$1" /proc/[0-9]*/cmdline 2>/dev/null; }
+wallet_processes() { processes_matching 'vrnt_wallet\.exe'; }
+# Waits (at most $2 tenths of a second) for the command in $1 to succeed.
+wait_until() {
+    for _ in $(seq 1 "$2"); do
+        eval "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Marks the installed program as the copy an install must replace: an old file time on the program
+# and the module (locked while a wallet runs), and a line of our own in the configuration.
+mark_installed_copy() {
+    touch -d '2001-01-01 00:00:00' "$bin/vrnt_wallet.exe" "$bin/data/app.so"
+    printf '; e2e: the copy before the install\n' >>"$bin/data/config.ini"
+}
+# The installed files are the install tree's, written by the last install (none of the marks left).
+check_replaced() {
+    local old file
+    old=$(date -d '2001-01-01 00:00:00' +%s)
+    for file in vrnt_wallet.exe data/app.so; do
+        [ "$(stat -c %Y "$bin/$file")" != "$old" ] || fail "$1: $file was not replaced"
+    done
+    grep -q 'e2e: the copy before' "$bin/data/config.ini" && fail "$1: data/config.ini was not replaced"
+    (cd "$stage" && find . -type f) | while read -r file; do
+        cmp -s "$stage/$file" "$bin/$file" || { echo "$file"; break; }
+    done | grep -q . && fail "$1: an installed file differs from the install tree"
+    return 0
+}
+# The one wallet window on screen (a newly started program's); sets window and geometry.
+find_window() {
+    window=""
+    wait_until 'window="$(xdotool search --onlyvisible --name "^VRNT Wallet\$" 2>/dev/null | head -1)"; [ -n "$window" ]' "$1" ||
+        return 1
+    geometry="$(xwininfo -id "$window")"
+}
+hide_to_tray() {
+    click 60 30 # the title bar's empty left end
+    xdotool key alt+F4
+    wait_until '! visible' 50 || fail "Alt+F4 did not hide the window"
+}
+# Waits for the script's own wallet process to end (at most $1 tenths of a second) and sets
+# wallet_code to its exit code; fails the run when it does not end.
+wait_for_wallet_end() {
+    wait_until '! kill -0 "$wallet_pid" 2>/dev/null' "$1" || fail "$2"
+    wait "$wallet_pid"
+    wallet_code=$?
+}
+
+# 1. An upgrade installed with /S while the wallet sits in the tray: the installer asks it to quit,
+#    the wallet ends with 0, the installer replaces every file and starts the program again.
+hide_to_tray
+mark_installed_copy
+[ "$(installed_version)" = 1.0.0 ] || fail "the first install's entry tells version '$(installed_version)'"
+started=$SECONDS
+wine "$upgrade_installer" /S >"$work/upgrade.log" 2>&1
+code=$?
+[ "$code" = 0 ] || fail "the $upgrade_version installer ended with $code over a running wallet"
+wait_for_wallet_end 100 "the wallet in the tray is still running after the upgrade"
+[ "$wallet_code" = 0 ] || fail "the wallet asked to quit by the installer ended with $wallet_code"
+echo "e2e-win: $upgrade_version installed with /S in $((SECONDS - started)) s; the wallet in the tray quit with 0"
+[ "$(installed_version)" = "$upgrade_version" ] || fail "after the upgrade the entry tells '$(installed_version)'"
+check_replaced "the upgrade"
+find_window 600 || fail "the upgraded program was not started again"
+[ -n "$(wallet_processes)" ] || fail "no wallet process after the upgrade"
+echo "e2e-win: the installer started $upgrade_version again: window shown"
+shot 7-upgraded-restarted 3
+
+# 2. An uninstall while the wallet runs (in the tray): it quits, every file and the entry go.
+hide_to_tray
+started=$SECONDS
+wine "$bin/uninstall.exe" /S >"$work/uninstall.log" 2>&1 || fail "the uninstaller ended with $?"
+# The uninstaller hands over to a copy of itself in the temporary folder and ends at once.
+wait_until '[ -z "$(wallet_processes)" ]' 600 || fail "the wallet still runs after the uninstall began"
+wait_until '[ ! -e "$bin" ]' 600 || fail "the uninstall left $(find "$bin" | head -3 | tr '\n' ' ')"
+[ -z "$(installed_version)" ] || fail "the uninstall entry is still there"
+echo "e2e-win: uninstalled in $((SECONDS - started)) s while running: the wallet quit, files and entry gone"
+
+# 3. The update through the wallet: the devnet announces the signed $update_version, "Обновить"
+#    downloads and verifies it, the wallet ends with 0 within seconds, the installer replaces the
+#    program and starts the new version.
+wine "$installer" /S >"$work/reinstall.log" 2>&1 || fail "installing 1.0.0 again ended with $?"
+[ "$(installed_version)" = 1.0.0 ] || fail "the reinstall's entry tells '$(installed_version)'"
+mark_installed_copy
+update_file="vrnt_wallet_${update_version}_setup.exe"
+cp "$signed/update_signed.exe" "$work/releases/$update_file"
+printf '{"app_version": "%s", "download_url": "%s"}\n' "$update_version" "$update_file" \
+    >"$work/releases/release.json.new"
+mv "$work/releases/release.json.new" "$work/releases/release.json"
+
+wine "$bin/vrnt_wallet.exe" >"$work/wallet-update.log" 2>&1 &
+wallet_pid=$!
+pids+=($wallet_pid)
+find_window 600 || fail "the reinstalled program showed no window"
+# The home screen checks 2 s after it is shown; the dialog is up when the check's result is logged.
+wait_until 'grep -q "Результат: {" "$work/wallet-update.log"' 300 ||
+    fail "the wallet saw no update offer (log: $(tail -n 3 "$work/wallet-update.log"))"
+shot 8-update-offered 1
+click "$update_button_x" "$update_button_y" # "Обновить"
+clicked_ms=$(date +%s%3N)
+shot 9-update-downloading 0.2 &
+# The installer starts once the download is verified; the wallet is to be gone within seconds.
+installer_ms=""
+for _ in $(seq 1 1200); do
+    [ -z "$installer_ms" ] && [ -n "$(processes_matching "${update_file//./\\.}")" ] && installer_ms=$(date +%s%3N)
+    kill -0 "$wallet_pid" 2>/dev/null || break
+    sleep 0.05
+done
+ended_ms=$(date +%s%3N)
+wait_for_wallet_end 1 "the wallet did not end after \"Обновить\" (log: $(tail -n 3 "$work/wallet-update.log"))"
+[ "$wallet_code" = 0 ] || fail "the wallet ended with $wallet_code after starting the update"
+if [ -n "$installer_ms" ]; then
+    echo "e2e-win: the installer started $((installer_ms - clicked_ms)) ms after \"Обновить\";" \
+        "the wallet ended with 0 $((ended_ms - installer_ms)) ms after that"
+    [ $((ended_ms - installer_ms)) -le 10000 ] || fail "the wallet took more than 10 s to end after the installer started"
+else
+    echo "e2e-win: the wallet ended with 0, $((ended_ms - clicked_ms)) ms after \"Обновить\""
+fi
+# Withdrawn, so that the new version's own check finds nothing newer to offer.
+rm -f "$work/releases/release.json"
+saved="$(find "$WINEPREFIX/drive_c/users" -path "*/Varnet/VRNT Wallet/updates/$update_file" | head -1)"
+[ -n "$saved" ] && cmp -s "$saved" "$signed/update_signed.exe" || fail "the downloaded installer is not the published one"
+wait_until '[ "$(installed_version)" = "$update_version" ]' 600 ||
+    fail "the update did not install: the entry tells '$(installed_version)'"
+check_replaced "the update"
+find_window 600 || fail "the updated program was not started"
+[ -n "$(wallet_processes)" ] || fail "no wallet process after the update"
+echo "e2e-win: $update_version installed by the update and started: window shown"
+shot 10-updated-started 3
 echo "e2e-win: passed; screenshots in $shots"
 exit 0

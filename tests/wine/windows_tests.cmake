@@ -63,10 +63,22 @@ include(${CMAKE_CURRENT_LIST_DIR}/installer.cmake)
 # The program as a user gets it, under wine + Xvfb against the devnet running natively: the
 # installer run silently, then the installed program: window, seed screen, a new DPAPI-sealed
 # wallet, the faucet's balance at home, a send confirmation, close to the tray and a second start.
+# Then its life with installers: 1.0.1 installed with /S over the wallet in the tray (which quits
+# and comes back as 1.0.1), an uninstall while it runs, and the update flow (1.0.2 offered by the
+# devnet, downloaded, verified, started; the wallet ends with 0 and the new version starts).
 # Screenshots: <build>/e2e-win/screenshots.
 if(VRNT_DEVNET_PROGRAM)
+    set(e2e_lifecycle)
+    if(TARGET vrnt_trust_root)
+        set(e2e_lifecycle ${signed_dir} ${VRNT_UPGRADE_INSTALLER} ${VRNT_UPGRADE_VERSION}
+            ${VRNT_UPDATE_VERSION} $<TARGET_FILE:vrnt_trust_root> ${VRNT_INSTALLER_STAGE})
+    endif()
     add_test(NAME e2e_win
         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_wine.sh ${VRNT_BIN_DIR} ${VRNT_DEVNET_PROGRAM}
-                ${CMAKE_BINARY_DIR}/e2e-win ${VRNT_INSTALLER_FILE})
-    set_tests_properties(e2e_win PROPERTIES LABELS win TIMEOUT 300 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+                ${CMAKE_BINARY_DIR}/e2e-win ${VRNT_INSTALLER_FILE} ${e2e_lifecycle})
+    set_tests_properties(e2e_win PROPERTIES LABELS win TIMEOUT 600 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+    if(e2e_lifecycle)
+        # The signed update comes from the run's signing step.
+        set_tests_properties(e2e_win PROPERTIES FIXTURES_REQUIRED win_installer)
+    endif()
 endif()
