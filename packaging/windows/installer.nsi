@@ -260,6 +260,44 @@ FunctionEnd
 !insertmacro WalletFunctions ""
 !insertmacro WalletFunctions "un."
 
+; A per-user install never goes under Program Files: that folder is the machine's, writable by
+; administrators only, and an update run with the user's rights could not replace the program there.
+; $0 := 1 when $INSTDIR is the folder $R1 or lies inside it (letter case aside).
+Function InstDirUnder
+    StrLen $R2 $R1
+    ${If} $R2 == 0
+        Return
+    ${EndIf}
+    StrCpy $R3 $INSTDIR $R2
+    ${If} $R3 == $R1
+        StrCpy $R4 $INSTDIR 1 $R2
+        ${If} $R4 == ""
+        ${OrIf} $R4 == "\"
+            StrCpy $0 1
+        ${EndIf}
+    ${EndIf}
+FunctionEnd
+
+; $0 := 1 when $INSTDIR lies in one of the Program Files folders.
+Function InstDirInProgramFiles
+    StrCpy $0 0
+    StrCpy $R1 $PROGRAMFILES64
+    Call InstDirUnder
+    StrCpy $R1 $PROGRAMFILES32
+    Call InstDirUnder
+    ; A 64-bit installer is not always told the 32-bit folder by that name (wine gives the 64-bit one).
+    ReadEnvStr $R1 "ProgramFiles(x86)"
+    Call InstDirUnder
+FunctionEnd
+
+; The directory page's "Далее" stays off for such a folder.
+Function .onVerifyInstDir
+    Call InstDirInProgramFiles
+    ${If} $0 == 1
+        Abort
+    ${EndIf}
+FunctionEnd
+
 Function .onInit
     SetShellVarContext current
     StrCpy $WalletEnded 0
@@ -288,6 +326,16 @@ FunctionEnd
 
 Section "${PRODUCT}" SectionProgram
     SectionIn RO
+    ; A folder given with /D= passes no directory page.
+    Call InstDirInProgramFiles
+    ${If} $0 == 1
+        MessageBox MB_OK|MB_ICONEXCLAMATION \
+            "Папка «$INSTDIR» общая для всех пользователей компьютера.$\r$\n$\r$\n${PRODUCT} устанавливается для одного пользователя: выберите папку в своём профиле. Ничего не изменено." \
+            /SD IDOK
+        DetailPrint "Папка в Program Files: установка не начата."
+        SetErrorLevel 2
+        Abort
+    ${EndIf}
     ; Checked before the first file is touched: a wallet that stays leaves the old install whole.
     !insertmacro EnsureWalletEnded "" "Установка"
     !insertmacro EnsureFilesFree "Установка"

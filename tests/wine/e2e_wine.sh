@@ -137,6 +137,16 @@ if [ "$lifecycle" = 1 ]; then
 fi
 
 if [ -n "$installer" ]; then
+    # A per-user install refuses the machine's Program Files (given with /D=, which passes no
+    # directory page; cmd hands the path over unquoted, as /D= needs it): exit code 2, nothing there.
+    cp "$installer" "$WINEPREFIX/drive_c/vrnt_setup.exe"
+    wine cmd /c 'C:\vrnt_setup.exe /S /D=C:\Program Files\VRNT Wallet' >"$work/installer-pf.log" 2>&1
+    code=$?
+    rm -f "$WINEPREFIX/drive_c/vrnt_setup.exe"
+    [ "$code" = 2 ] || fail "an install into Program Files ended with $code, not 2"
+    [ -e "$WINEPREFIX/drive_c/Program Files/VRNT Wallet" ] && fail "an install into Program Files left files there"
+    echo "e2e-win: an install into Program Files was refused (exit code 2)"
+
     started=$SECONDS
     wine "$installer" /S >"$work/installer.log" 2>&1 || fail "the installer ended with $?"
     bin="$(find "$WINEPREFIX/drive_c/users" -maxdepth 5 -type d -path '*/AppData/Local/Programs/VRNT Wallet' | head -1)"
