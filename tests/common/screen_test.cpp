@@ -35,8 +35,9 @@ void ScreenTest::setUp(Network network) {
 void ScreenTest::tearDown() {
     m_window.reset();
     // Loads of the closed screens may still be walking the node list; let them end before the
-    // configuration they read is swapped back.
-    QTRY_COMPARE(HttpClient::inFlight(), 0);
+    // configuration they read is swapped back. (A generous bound: under wine on a loaded machine a
+    // walk over nodes that do not answer takes longer than QTest's default five seconds.)
+    QTRY_COMPARE_WITH_TIMEOUT(HttpClient::inFlight(), 0, 30000);
     m_config.reset();
     m_settings.reset();
     m_devnet.reset();

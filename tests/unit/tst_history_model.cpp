@@ -159,5 +159,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHistoryModel)
+QTEST_GUILESS_MAIN(TestHistoryModel)
 #include "tst_history_model.moc"
