@@ -134,11 +134,17 @@ private Q_SLOTS:
             ui::detach(checkForUpdateAndOffer(root->rootView()), "the update check");
             QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<UpdateDialog*>(gui::openDialog(root->rootView())), 20000);
             auto* dialog = qobject_cast<UpdateDialog*>(gui::openDialog(root->rootView()));
-            GUI_CLICK(dialog, UpdateDialog::kUpdate);
-            if (hiddenFirst)
-                manager.hide();
+            QVERIFY(gui::findButton(dialog, UpdateDialog::kUpdate));
 
-            // What the program's main does from here on: run the loop until the window ends it.
+            // What the program's main does from here on: run the loop until the window ends it. The
+            // click comes from inside the loop, as a user's does: an end reached before the loop
+            // ran would find no loop to leave.
+            bool clicked = false;
+            QTimer::singleShot(0, dialog, [&] {
+                clicked = gui::clickButton(dialog, UpdateDialog::kUpdate);
+                if (hiddenFirst)
+                    manager.hide();
+            });
             connect(qApp, &QCoreApplication::aboutToQuit, this, [&] { rootGoneAtTheEnd = root.isNull(); });
             QTimer watchdog;
             watchdog.setSingleShot(true);
@@ -146,6 +152,7 @@ private Q_SLOTS:
             watchdog.start(kLimitMs);
             code = QApplication::exec();
             disconnect(qApp, &QCoreApplication::aboutToQuit, this, nullptr);
+            QVERIFY2(clicked, "no enabled button: Обновить");
 
             QVERIFY2(!window.isOpen(), "the host window is still open");
             QVERIFY(!window.isVisible());
