@@ -1,8 +1,8 @@
 #include "host/native_plugins.h"
 
+#include "engine/qt/simple_facilities.h"
+#include "engine/qt/system_tray_facility.h"
 #include "host/local_notifications_facility.h"
-#include "host/simple_facilities.h"
-#include "host/system_tray_facility.h"
 #include "host/ui_engine.h"
 #include "host/window_manager_facility.h"
 
@@ -17,11 +17,11 @@ QStringList nativePluginNames() {
 void RegisterNativePlugins(UiEngine& engine, Win32Window& window) {
     const QStringList names = nativePluginNames();
     engine::Facilities& facilities = engine.facilities();
-    facilities.messaging = engine.adopt(names[0], std::make_unique<QtMessagingCore>());
+    facilities.messaging = engine.adopt(names[0], std::make_unique<engine::QtMessagingCore>());
     facilities.notifications = engine.adopt(names[1], std::make_unique<QtLocalNotifications>());
-    facilities.screen = engine.adopt(names[2], std::make_unique<QtScreenInfo>());
-    facilities.tray = engine.adopt(names[3], std::make_unique<QtSystemTray>());
-    facilities.urls = engine.adopt(names[4], std::make_unique<QtUrlLauncher>());
+    facilities.screen = engine.adopt(names[2], std::make_unique<engine::QtScreenInfo>());
+    facilities.tray = engine.adopt(names[3], std::make_unique<engine::QtSystemTray>());
+    facilities.urls = engine.adopt(names[4], std::make_unique<engine::QtUrlLauncher>());
     facilities.window = engine.adopt(names[5], std::make_unique<QtWindowManager>(window));
 }
 

@@ -7,8 +7,8 @@
 #include "app/win_engine/window_manager.h"
 #include "engine/engine_abi_win.h"
 #include "engine/module_entry.h"
-#include "host/simple_facilities.h"
-#include "host/system_tray_facility.h"
+#include "engine/qt/simple_facilities.h"
+#include "engine/qt/system_tray_facility.h"
 #include "platform_win/win.h"
 
 #include <QApplication>
@@ -143,15 +143,15 @@ Engine::~Engine() {
 bool Engine::registerPlugin(const char* name) {
     const QByteArray kind(name);
     if (kind == "messaging_core")
-        m_facilities.messaging = adopt(std::make_unique<host::QtMessagingCore>());
+        m_facilities.messaging = adopt(std::make_unique<engine::QtMessagingCore>());
     else if (kind == "local_notifications")
         m_facilities.notifications = adopt(std::make_unique<Local>());
     else if (kind == "screen_info")
-        m_facilities.screen = adopt(std::make_unique<host::QtScreenInfo>());
+        m_facilities.screen = adopt(std::make_unique<engine::QtScreenInfo>());
     else if (kind == "system_tray")
-        m_facilities.tray = adopt(std::make_unique<host::QtSystemTray>());
+        m_facilities.tray = adopt(std::make_unique<engine::QtSystemTray>());
     else if (kind == "url_launcher")
-        m_facilities.urls = adopt(std::make_unique<host::QtUrlLauncher>());
+        m_facilities.urls = adopt(std::make_unique<engine::QtUrlLauncher>());
     else if (kind == "window_manager")
         m_facilities.window = m_windowManager =
             adopt(std::make_unique<win_engine::WindowManager>(m_topLevel));

@@ -2,12 +2,12 @@
 // plug-in order, reveal after the first frame, failures of the module, close handling, the
 // window-manager and tray plug-ins, and the single-instance lock.
 
+#include "engine/qt/system_tray_facility.h"
 #include "host/engine_project.h"
 #include "host/engine_window.h"
 #include "host/host_platform.h"
 #include "host/native_plugins.h"
 #include "host/single_instance.h"
-#include "host/system_tray_facility.h"
 #include "host/ui_engine.h"
 #include "host/window_manager_facility.h"
 
@@ -256,11 +256,11 @@ private Q_SLOTS:
     void trayEventNames() {
         QFETCH(int, reason);
         QFETCH(QString, name);
-        QCOMPARE(host::QtSystemTray::eventName(QSystemTrayIcon::ActivationReason(reason)), name);
+        QCOMPARE(engine::QtSystemTray::eventName(QSystemTrayIcon::ActivationReason(reason)), name);
     }
 
     void trayMenu() {
-        host::QtSystemTray tray;
+        engine::QtSystemTray tray;
         int opened = 0;
         int ended = 0;
         tray.setIcon(QIcon(), QStringLiteral("VRNT Wallet"), QStringLiteral("Varnet Wallet"));

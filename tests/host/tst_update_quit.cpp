@@ -18,7 +18,7 @@
 #include "app/ui/root_view.h"
 #include "app/varnet_app.h"
 #include "app/widgets/update_dialog.h"
-#include "host/system_tray_facility.h"
+#include "engine/qt/system_tray_facility.h"
 #include "host/win32_window.h"
 #include "host/window_manager_facility.h"
 #include "tests/common/fake_facilities.h"
@@ -113,7 +113,7 @@ private Q_SLOTS:
             QVERIFY(window.Open(u"VRNT Wallet"_s, QPoint(10, 10), QSize(1280, 720)));
             window.SetQuitOnDestroy(true);
             host::QtWindowManager manager(window);
-            host::QtSystemTray tray;
+            engine::QtSystemTray tray;
             fakes::LocalNotifications notifications;
             engine::Facilities facilities;
             facilities.notifications = &notifications;

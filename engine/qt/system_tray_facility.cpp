@@ -1,11 +1,11 @@
-#include "host/system_tray_facility.h"
+#include "engine/qt/system_tray_facility.h"
 
 #include <QCursor>
 #include <QFont>
 #include <QMenu>
 #include <QPointer>
 
-namespace host {
+namespace engine {
 
 namespace {
 
@@ -121,4 +121,4 @@ QString QtSystemTray::eventName(QSystemTrayIcon::ActivationReason reason) {
     return {};
 }
 
-} // namespace host
+} // namespace engine

@@ -9,7 +9,7 @@
 
 class QMenu;
 
-namespace host {
+namespace engine {
 
 // The system-tray plug-in over QSystemTrayIcon: one icon with a tooltip and a context menu, and
 // the icon's clicks reported by name ("click", "right-click", "double-click", "middle-click").
@@ -40,4 +40,4 @@ private:
     std::function<void(const QString&)> m_handler;
 };
 
-} // namespace host
+} // namespace engine

@@ -1,10 +1,10 @@
-#include "host/simple_facilities.h"
+#include "engine/qt/simple_facilities.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace host {
+namespace engine {
 
 QRect QtScreenInfo::availableGeometry() const {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -20,4 +20,4 @@ bool QtUrlLauncher::open(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-} // namespace host
+} // namespace engine

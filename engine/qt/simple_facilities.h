@@ -7,7 +7,7 @@
 
 #include <QObject>
 
-namespace host {
+namespace engine {
 
 // Push messaging has no client on the desktop; the module hears "not available" and goes on.
 class QtMessagingCore final : public QObject, public engine::MessagingCore {
@@ -30,4 +30,4 @@ public:
     bool open(const QUrl& url) override;
 };
 
-} // namespace host
+} // namespace engine
