@@ -1,13 +1,10 @@
 #include "app/screens/home_screen.h"
 
 #include "app/platform/assets.h"
-#include "app/screens/contacts_screen.h"
 #include "app/screens/home_screen/home_parts.h"
 #include "app/screens/screen_factory.h"
 #include "app/screens/screen_lifetime.h"
-#include "app/screens/send_screen.h"
 #include "app/screens/update_flow.h"
-#include "app/screens/wallets_screen.h"
 #include "app/services/api_service.h"
 #include "app/services/push_notification_service.h"
 #include "app/services/wallet_service.h"
@@ -262,17 +259,25 @@ QWidget* HomeScreen::buildActions(QWidget* parent) {
         std::function<void()> run;
     };
     const QList<QList<Action>> table{
-        {{ui::Icon::ArrowUpward, QStringLiteral("Отправить"), [this] { ui::detach(openSend()); }},
-         {ui::Icon::ArrowDownward, QStringLiteral("Купить"), [this] { open(createBuyScreen()); }}},
-        {{ui::Icon::ArrowUpward, QStringLiteral("Продать"), [this] { ui::detach(openSell()); }},
+        {{ui::Icon::ArrowUpward, QStringLiteral("Отправить"),
+          [this] {
+              ui::detach(open(createSendScreen(m_address.value_or(QString()), m_balance), Reload::Always));
+          }},
+         {ui::Icon::ArrowDownward, QStringLiteral("Купить"),
+          [this] { ui::detach(open(createBuyScreen())); }}},
+        {{ui::Icon::ArrowUpward, QStringLiteral("Продать"),
+          [this] {
+              ui::detach(open(createSellScreen(m_address.value_or(QString()), m_balance), Reload::Always));
+          }},
          {ui::Icon::Contacts, QStringLiteral("Контакты"),
-          [this] { open(new ContactsScreen(/*pickMode=*/false)); }},
+          [this] { ui::detach(open(createContactsScreen())); }},
          {ui::Icon::QrCode, QStringLiteral("Мой QR"), [this] { ui::detach(showQrDialog()); }}},
         {{ui::Icon::History, QStringLiteral("История"),
-          [this] { open(createHistoryScreen(m_address.value_or(QString()))); }},
-         {ui::Icon::Wallet, QStringLiteral("Кошельки"), [this] { ui::detach(openWallets()); }}},
+          [this] { ui::detach(open(createHistoryScreen(m_address.value_or(QString())))); }},
+         {ui::Icon::Wallet, QStringLiteral("Кошельки"),
+          [this] { ui::detach(open(createWalletsScreen(), Reload::WhenChanged)); }}},
         {{ui::Icon::CurrencyExchange, QStringLiteral("TRON-кошелёк"),
-          [this] { open(createTronWalletScreen()); }}},
+          [this] { ui::detach(open(createTronWalletScreen())); }}},
     };
     for (const QList<Action>& actions : table) {
         auto* row = new QHBoxLayout;
@@ -513,45 +518,11 @@ QCoro::Task<void> HomeScreen::showResetDialog() {
         nav->resetTo(QStringLiteral("/"));
 }
 
-QCoro::Task<void> HomeScreen::openSend() {
-    QPointer<HomeScreen> self = this;
-    ui::Navigator* nav = ui::Navigator::of(this);
-    if (!nav)
+QCoro::Task<void> HomeScreen::open(QWidget* screen, Reload reload) {
+    const std::optional<QVariant> result = co_await ui::Navigator::openOver(this, screen);
+    if (!result)
         co_return;
-    co_await nav->push(new SendScreen(m_address.value_or(QString()), m_balance));
-    if (!screenIsShown(self))
-        co_return;
-    ui::detach(loadWallet());
-}
-
-QCoro::Task<void> HomeScreen::openSell() {
-    QPointer<HomeScreen> self = this;
-    ui::Navigator* nav = ui::Navigator::of(this);
-    if (!nav)
-        co_return;
-    co_await nav->push(createSellScreen(m_address.value_or(QString()), m_balance));
-    if (!screenIsShown(self))
-        co_return;
-    ui::detach(loadWallet());
-}
-
-QCoro::Task<void> HomeScreen::openWallets() {
-    QPointer<HomeScreen> self = this;
-    ui::Navigator* nav = ui::Navigator::of(this);
-    if (!nav)
-        co_return;
-    const QVariant result = co_await nav->push(new WalletsScreen);
-    if (!screenIsShown(self))
-        co_return;
-    if (result.typeId() == QMetaType::Bool && result.toBool())
+    const bool changed = result->typeId() == QMetaType::Bool && result->toBool();
+    if (reload == Reload::Always || (reload == Reload::WhenChanged && changed))
         ui::detach(loadWallet());
-}
-
-QCoro::Task<void> HomeScreen::open(QWidget* screen) {
-    ui::Navigator* nav = ui::Navigator::of(this);
-    if (!nav) {
-        delete screen;
-        co_return;
-    }
-    co_await nav->push(screen);
 }

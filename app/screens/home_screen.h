@@ -69,11 +69,11 @@ private:
     QCoro::Task<void> showQrDialog();
     QCoro::Task<void> showResetDialog();
 
-    // Opening the other screens; each applies its own reload rule on return.
-    QCoro::Task<void> openSend();
-    QCoro::Task<void> openSell();
-    QCoro::Task<void> openWallets();
-    QCoro::Task<void> open(QWidget* screen);
+    // Opens another screen over this one; on its return the wallet is loaded again when `reload`
+    // says the screen may have changed it: always (a transfer may have been sent), or only when it
+    // answered true (the wallet list changed the current wallet).
+    enum class Reload { Never, Always, WhenChanged };
+    QCoro::Task<void> open(QWidget* screen, Reload reload = Reload::Never);
 
     // View state.
     std::optional<QString> m_address;

@@ -17,7 +17,12 @@ QWidget* createHomeScreen();
 bool prepareHomeScreen(int step);
 
 // What the home screen opens.
+QWidget* createSendScreen(const QString& address, double balance);
 QWidget* createBuyScreen();
 QWidget* createSellScreen(const QString& address, double balance);
 QWidget* createHistoryScreen(const QString& address);
 QWidget* createTronWalletScreen();
+// The address book to keep (not to pick a recipient from).
+QWidget* createContactsScreen();
+// The wallet list; its result is true when it changed the current wallet.
+QWidget* createWalletsScreen();

@@ -176,19 +176,16 @@ void SendScreen::onScanned(const QString& text) {
 }
 
 QCoro::Task<void> SendScreen::pickContact() {
-    QPointer<SendScreen> self = this;
-    ui::Navigator* nav = ui::Navigator::of(this);
-    if (!nav)
-        co_return;
-    const QVariant picked = co_await nav->push(new ContactsScreen(/*pickMode=*/true));
-    if (!screenIsShown(self))
+    const std::optional<QVariant> picked =
+        co_await ui::Navigator::openOver(this, new ContactsScreen(/*pickMode=*/true));
+    if (!picked)
         co_return;
     if (m_closeWhenOnTop) {
         closeScreen();
         co_return;
     }
-    if (picked.typeId() == QMetaType::QString) {
-        m_recipient->setText(picked.toString());
+    if (picked->typeId() == QMetaType::QString) {
+        m_recipient->setText(picked->toString());
         m_addressError.reset();
         render();
     }

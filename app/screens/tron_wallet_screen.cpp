@@ -319,13 +319,12 @@ QCoro::Task<void> TronWalletScreen::showSeedPhraseDialog(const QString& phrase) 
 }
 
 QCoro::Task<void> TronWalletScreen::openSend() {
-    QPointer<TronWalletScreen> self = this;
     auto* send = new TronSendScreen(m_address.value_or(QString()), m_usdt);
     // A transfer that failed on chain still burnt TRX, though the screen answers nothing on its way back.
     m_balancesStale = false;
     connect(send, &TronSendScreen::balancesChanged, this, [this] { m_balancesStale = true; });
-    const QVariant sent = co_await ui::Navigator::of(this)->push(send);
-    if (screenIsShown(self) && ((sent.isValid() && sent.toBool()) || m_balancesStale))
+    const std::optional<QVariant> sent = co_await ui::Navigator::openOver(this, send);
+    if (sent && ((sent->isValid() && sent->toBool()) || m_balancesStale))
         co_await loadBalances();
 }
 

@@ -99,6 +99,20 @@ QCoro::Task<QVariant> Navigator::push(QWidget* screen) {
     co_return result;
 }
 
+QCoro::Task<std::optional<QVariant>> Navigator::openOver(QWidget* from, QWidget* screen) {
+    const QPointer<QWidget> caller = from;
+    const QPointer<Navigator> navigator = of(from);
+    if (!navigator) {
+        delete screen;
+        co_return std::nullopt;
+    }
+    QVariant result = co_await navigator->push(screen);
+    // A disposed screen leaves the stack at once but is deleted later: both are checked.
+    if (!caller || !navigator || navigator->indexOf(caller) < 0)
+        co_return std::nullopt;
+    co_return result;
+}
+
 bool Navigator::pop(const QVariant& result) {
     if (count() <= 1)
         return false;

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 namespace ui {
 
@@ -36,6 +37,11 @@ public:
     void replace(QWidget* screen);
     // Opens the screen on top and completes when it is closed.
     QCoro::Task<QVariant> push(QWidget* screen);
+    // What a screen of the stack does to open another over itself: pushes `screen` on `from`'s
+    // navigator and completes with its result once it is closed, or with nothing when `from` has
+    // left the stack meanwhile (its outcome would reach a screen nobody sees) or has no navigator
+    // (`screen` is deleted unshown).
+    static QCoro::Task<std::optional<QVariant>> openOver(QWidget* from, QWidget* screen);
     // Closes the top screen with a result; the bottom screen is never closed this way, nor a screen
     // whose own dialog is open. Returns whether it closed.
     bool pop(const QVariant& result = {});

@@ -49,6 +49,17 @@ struct PushProbe {
     QCoro::Task<> run(ui::Navigator* nav, QWidget* screen) { result = co_await nav->push(screen); }
 };
 
+// Opens a screen over another through Navigator::openOver; `done` tells a completed open from a
+// suspended one, `result` what it completed with.
+struct OpenOverProbe {
+    bool done = false;
+    std::optional<QVariant> result;
+    QCoro::Task<> run(QWidget* from, QWidget* screen) {
+        result = co_await ui::Navigator::openOver(from, screen);
+        done = true;
+    }
+};
+
 struct ConfirmProbe {
     std::optional<bool> answer;
     QCoro::Task<> run(QWidget* from, ui::ConfirmOptions options) {
@@ -138,6 +149,52 @@ private Q_SLOTS:
         QVERIFY(probe.result.has_value());
         QCOMPARE(probe.result->toBool(), true);
         QCOMPARE(window.current()->objectName(), QStringLiteral("root"));
+    }
+
+    // What a screen gets back when it opens another over itself: the result while it is still in
+    // the stack; nothing once it has left it (reset, replaced) or when it has no navigator at all.
+    void navigatorOpenOverAnswersOnlyAScreenStillShown_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("top closed with a result") << "pop" << true;
+        QTest::newRow("top closed by the back action") << "back" << true;
+        QTest::newRow("caller reset away under the top") << "reset" << false;
+    }
+
+    void navigatorOpenOverAnswersOnlyAScreenStillShown() {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, answered);
+        gui::TestWindow window([] { return makeScreen(QStringLiteral("root")); });
+        PushProbe caller;
+        QWidget* from = makeScreen(QStringLiteral("caller"));
+        caller.run(window.navigator(), from);
+        OpenOverProbe probe;
+        probe.run(from, makeScreen(QStringLiteral("top")));
+        gui::settle();
+        QCOMPARE(window.current()->objectName(), QStringLiteral("top"));
+        if (meanwhile == QLatin1String("pop"))
+            window.navigator()->pop(QStringLiteral("picked"));
+        else if (meanwhile == QLatin1String("back"))
+            window.navigator()->back();
+        else
+            window.navigator()->resetTo(QStringLiteral("/"));
+        gui::settle();
+        QVERIFY(probe.done);
+        QCOMPARE(probe.result.has_value(), answered);
+        if (meanwhile == QLatin1String("pop"))
+            QCOMPARE(probe.result->toString(), QStringLiteral("picked"));
+        if (meanwhile == QLatin1String("back"))
+            QVERIFY(!probe.result->isValid());
+    }
+
+    void navigatorOpenOverWithoutNavigatorDeletesTheScreen() {
+        QWidget lone;
+        QPointer<QWidget> screen = makeScreen(QStringLiteral("top"));
+        OpenOverProbe probe;
+        probe.run(&lone, screen);
+        QVERIFY(probe.done);
+        QVERIFY(!probe.result.has_value());
+        QVERIFY2(screen.isNull(), "a screen that cannot be shown is deleted");
     }
 
     void navigatorBackActionsGiveNoResult_data() {
