@@ -2,9 +2,9 @@
 // view inside, shows it with the module's first frame and runs the event loop.
 
 #include "app/platform/log.h"
+#include "host/arguments.h"
 #include "host/engine_project.h"
 #include "host/engine_window.h"
-#include "host/host_platform.h"
 #include "host/session_end.h"
 #include "host/single_instance.h"
 
@@ -32,9 +32,6 @@ void reportFirstFrameWhenAsked(host::EngineWindow& window) {
 } // namespace
 
 int main(int argc, char** argv) {
-    host::AttachOrCreateConsole();
-    host::ComApartment com;
-
     host::EngineProject project = host::EngineProject::fromBaseDirectory(
         QString::fromLatin1(host::kDataDirectory), QString::fromLatin1(host::kAssetDirectoryName));
     project.entryArguments = host::CollectArguments(argc, argv);
@@ -73,7 +70,6 @@ int main(int argc, char** argv) {
         host::SessionEnd sessionEnd([&window] { window.EndSession(); });
 
         exitCode = QApplication::exec();
-        com.Uninitialize();
     }
     return exitCode;
 }

@@ -1,7 +1,5 @@
 #include "host/win32_window.h"
 
-#include "host/host_platform.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 
@@ -20,11 +18,10 @@ bool Win32Window::Open(const QString& title, QPoint origin, QSize size) {
     setWindowTitle(title);
     move(origin);
     resize(size);
-    // The native window exists from here on, still hidden, so the title bar theme and anything
-    // the module asks of the window apply to the real thing.
+    // The native window exists from here on, still hidden, so anything the module asks of the
+    // window applies to the real thing.
     (void)winId();
     m_open = true;
-    UpdateTitleBarTheme(*this);
     if (!AfterCreate()) {
         Close();
         return false;

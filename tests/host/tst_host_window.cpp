@@ -3,9 +3,9 @@
 // window-manager and tray plug-ins, and the single-instance lock.
 
 #include "engine/qt/system_tray_facility.h"
+#include "host/arguments.h"
 #include "host/engine_project.h"
 #include "host/engine_window.h"
-#include "host/host_platform.h"
 #include "host/native_plugins.h"
 #include "host/single_instance.h"
 #include "host/ui_engine.h"

@@ -1,18 +1,8 @@
-#include "host/host_platform.h"
-
-#ifndef Q_OS_WIN
+#include "host/arguments.h"
 
 #include <QStringDecoder>
 
 namespace host {
-
-struct ComApartment::State {};
-
-void AttachOrCreateConsole() {}
-
-ComApartment::ComApartment() = default;
-ComApartment::~ComApartment() = default;
-void ComApartment::Uninitialize() {}
 
 QString ToUtf8(const char* argument) {
     if (argument == nullptr)
@@ -31,8 +21,4 @@ QStringList CollectArguments(int argc, const char* const* argv) {
     return arguments;
 }
 
-void UpdateTitleBarTheme(QWidget& /*window*/) {}
-
 } // namespace host
-
-#endif
