@@ -1,9 +1,10 @@
-# Services, crypto, platform and history code (vrnt_core) know no widget and no picture: they hand
-# data and results to the screens, which alone show them. vrnt_core links neither Qt Gui nor Qt
-# Widgets, so such an include already fails to compile there; two tests guard the split besides:
-#   layering_no_widgets_below_screens  no file under app/services, app/crypto, app/platform or
-#       app/history includes a Qt Widgets or Qt Gui header, or one from app/ui, app/widgets, app/screens, the
-#       root application (varnet_app, root_route) or the engine's seam
+# Services, crypto, platform, history and QR payload code (vrnt_core) know no widget and no
+# picture: they hand data and results to the screens, which alone show them. vrnt_core links neither
+# Qt Gui nor Qt Widgets, so such an include already fails to compile there; two tests guard the
+# split besides:
+#   layering_no_widgets_below_screens  no file under app/services, app/crypto, app/platform,
+#       app/history or app/qr includes a Qt Widgets or Qt Gui header, or one from app/ui, app/widgets,
+#       app/screens, the root application (varnet_app, root_route) or the engine's seam
 #   layering_core_tests_link_no_gui  the test programs of the core link neither Qt Gui nor Qt
 #       Widgets nor a GUI library, directly or through a library they link
 #
@@ -106,7 +107,7 @@ endif()
 
 string(REPLACE "|" ";" gui_headers "${GUI_HEADERS}")
 set(offences "")
-foreach(layer services crypto platform history)
+foreach(layer services crypto platform history qr)
     file(GLOB_RECURSE files "${SOURCE_DIR}/app/${layer}/*.h" "${SOURCE_DIR}/app/${layer}/*.cpp")
     foreach(file ${files})
         file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
@@ -131,4 +132,4 @@ endforeach()
 if(offences)
     message(FATAL_ERROR "GUI headers below the screens:\n${offences}")
 endif()
-message(STATUS "no GUI header under app/services, app/crypto, app/platform or app/history")
+message(STATUS "no GUI header under app/services, app/crypto, app/platform, app/history or app/qr")

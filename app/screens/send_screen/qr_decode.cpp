@@ -2,6 +2,7 @@
 // video, JPEG and system libraries it was built with), loaded by screens/send_screen/qr_decode_plugin.cpp
 // when the first picture is read; the Windows module links it directly.
 #include "app/screens/send_screen/qr_decode.h"
+#include "app/qr/qr_payload.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,7 @@
-#include "app/screens/send_screen/qr_decode.h"
+// The rule that turns a scanned code's bytes into the text the scanner hands on. Pure: vrnt_core
+// holds it, and the QR reader plug-in (data/qr_reader.so) compiles its own copy, since it links
+// none of vrnt_core's libraries.
+#include "app/qr/qr_payload.h"
 
 #include <QStringDecoder>
 
