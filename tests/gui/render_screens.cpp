@@ -30,6 +30,8 @@
 #include "app/widgets/update_dialog.h"
 #include "tests/common/devnet_fixture.h"
 #include "tests/common/gui_helpers.h"
+#include "tests/common/history_dates.h"
+#include "tests/common/ledger_records.h"
 #include "tests/common/test_env.h"
 
 #include <QApplication>
@@ -45,6 +47,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
+using history_fixture::addLedgerRecord;
+using history_fixture::utc;
 
 namespace {
 
@@ -61,21 +65,6 @@ void quiet() {
     gui::settle(20);
     QTest::qWait(50);
     gui::settle(20);
-}
-
-QDateTime utc(int day, int hour) {
-    return QDateTime(QDate(2025, 3, day), QTime(hour, 0), Qt::UTC);
-}
-
-void addRecord(devnet::Ledger& ledger, const QString& type, const QString& from, const QString& to,
-               double amount, const QDateTime& time) {
-    devnet::Record record;
-    record.type = type;
-    record.from = from;
-    record.to = to;
-    record.amount = amount;
-    record.timestamp = time;
-    ledger.addRecord(record);
 }
 
 QString storeTronWallet() {
@@ -101,10 +90,10 @@ public:
         m_devnet.ledger().mint(m_addresses.at(1), 7);
         const QString other = DevnetFixture::address(7);
         m_devnet.ledger().mint(other, 765.5);
-        addRecord(m_devnet.ledger(), u"admin_mint"_s, QString(), me(), 7, utc(1, 9));
-        addRecord(m_devnet.ledger(), u"mint"_s, u"USDT"_s, me(), 50, utc(2, 9));
-        addRecord(m_devnet.ledger(), u"transfer"_s, other, me(), 100, utc(5, 6));
-        addRecord(m_devnet.ledger(), u"transfer"_s, me(), other, 30, utc(6, 12));
+        addLedgerRecord(m_devnet.ledger(), u"admin_mint"_s, QString(), me(), 7, utc(1, 9));
+        addLedgerRecord(m_devnet.ledger(), u"mint"_s, u"USDT"_s, me(), 50, utc(2, 9));
+        addLedgerRecord(m_devnet.ledger(), u"transfer"_s, other, me(), 100, utc(5, 6));
+        addLedgerRecord(m_devnet.ledger(), u"transfer"_s, me(), other, 30, utc(6, 12));
         SettingsStore::writeText(u"contacts_list"_s,
                                  u"[{\"id\":\"1\",\"name\":\"Алиса\",\"address\":\"%1\"},"
                                  u"{\"id\":\"2\",\"name\":\"Боб\",\"address\":\"%2\"}]"_s.arg(

@@ -4,6 +4,7 @@
 #include "app/history/chart_geometry.h"
 #include "app/platform/work_pool.h"
 #include "app/screens/history/chart_view.h"
+#include "tests/common/history_dates.h"
 
 #include <QImage>
 #include <QPainter>
@@ -15,12 +16,9 @@
 using namespace Qt::Literals::StringLiterals;
 using history::BalancePoint;
 using history::ChartGeometry;
+using history_fixture::local;
 
 namespace {
-
-QDateTime local(int day, int hour, int minute = 0) {
-    return QDateTime(QDate(2025, 3, day), QTime(hour, minute));
-}
 
 QList<BalancePoint> pointsOf(const QList<double>& balances) {
     QList<BalancePoint> points;
@@ -90,10 +88,7 @@ class TestBalanceChartView : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        const QDateTime noonUtc(QDate(2025, 3, 5), QTime(12, 0), Qt::UTC);
-        QVERIFY2(noonUtc.toLocalTime().time().hour() == 15, "run with TZ=MSK-3 (ctest sets it)");
-    }
+    void initTestCase() { QVERIFY2(history_fixture::inTestZone(), "run with TZ=MSK-3 (ctest sets it)"); }
 
     void tooltipBalance() {
         QCOMPARE(history::ChartPainter::tooltipBalance({local(1, 0), 1234.5}), u"1 234.50 VRNT"_s);

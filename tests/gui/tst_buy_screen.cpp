@@ -8,6 +8,8 @@
 #include "tests/common/devnet_fixture.h"
 #include "tests/common/screen_test.h"
 #include "tests/common/test_env.h"
+#include "tests/common/transfer_outcome.h"
+#include "tests/common/tron_screen_test.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -21,36 +23,22 @@
 
 namespace {
 
-constexpr qint64 kUnitsPerUsdt = 1'000'000;
+using gui::kUnitsPerUsdt;
+using gui::transfer::kWaiting;
 const QString kPurchaseField = QStringLiteral("Сумма USDT (мин. 10)");
 const QString kConverterField = QStringLiteral("Сумма для расчёта");
 const QString kSwap = QStringLiteral("Сменить направление");
 const QString kBuy = QStringLiteral("Купить VRNT");
 const QString kInformation =
     QStringLiteral("Создайте TRON-кошелёк в приложении для автоматической покупки одним нажатием");
-const QString kWaiting = QStringLiteral("Ожидаем подтверждения сети…");
 const QString kBought12 = QStringLiteral("✅ Отправлено 12.0 USDT. VRNT начислится в течение 24 часов.");
-const QString kUnconfirmed = QStringLiteral("Транзакция отправлена, но ещё не подтверждена. TxID: ");
-const QString kNotFound = QStringLiteral("Ответ сети не получен, и транзакция в сети не найдена");
-const QString kBroadcast = QStringLiteral("/wallet/broadcasttransaction");
 
 } // namespace
 
-class TestBuyScreen : public gui::ScreenTest {
+class TestBuyScreen : public gui::TronScreenTest {
     Q_OBJECT
 
     QString m_deposit;
-
-    devnet::TronSimulator& simulator() { return *m_devnet->net().tron(); }
-    devnet::TronChain& chain() { return simulator().chain(); }
-
-    TronWalletRecord storeWallet(double usdt, double trx) {
-        const TronWalletRecord record = TronWalletService::createWallet();
-        TronWalletService::saveWalletSync(record.mnemonic, record.address, record.privateKey);
-        chain().setUsdtUnits(record.address, static_cast<qint64>(usdt * kUnitsPerUsdt));
-        chain().setTrxSun(record.address, static_cast<qint64>(trx * 1'000'000));
-        return record;
-    }
 
     void useDeposit(const QString& address) {
         Config config = m_devnet->config();
@@ -75,8 +63,7 @@ class TestBuyScreen : public gui::ScreenTest {
     // The screen says it waits for the network (the transfer is in the pool), and nothing has
     // claimed success yet.
     static bool waitsForTheNetwork(const gui::TestWindow& window, BuyScreen* screen) {
-        return QTest::qWaitFor([screen] { return gui::hasText(screen, kWaiting); }, 10000) &&
-               screen->isBuying() && !window.messageText().startsWith(QStringLiteral("✅"));
+        return gui::transfer::waitsForTheNetwork(window, screen) && screen->isBuying();
     }
 
     // Types a purchase and asks for it, leaving the summary open.
@@ -97,18 +84,12 @@ class TestBuyScreen : public gui::ScreenTest {
 
 private Q_SLOTS:
     void init() {
-        setUp();
+        setUpTron();
         m_deposit = TronWalletService::createWallet().address;
         useDeposit(m_deposit);
-        simulator().setBlockIntervalMs(0); // blocks only when a test makes one
-        TronTransferService::setReceiptTiming(/*pollMs=*/20, /*waitMs=*/60000);
     }
 
-    void cleanup() {
-        TronTransferService::setReceiptTiming(TronTransferService::receiptPollMs,
-                                              TronTransferService::receiptWaitMs);
-        tearDown();
-    }
+    void cleanup() { tearDownTron(); }
 
     void converterFollowsTheInput_data() {
         QTest::addColumn<bool>("reversed");
@@ -372,24 +353,7 @@ private Q_SLOTS:
     // After the network took the payment (or may have), the screen waits for the chain: success only
     // with a SUCCESS receipt; without one the outcome stays open, said once, and the field is emptied
     // so that nothing invites paying twice.
-    void transferOutcomes_data() {
-        QTest::addColumn<QString>("fault");
-        QTest::addColumn<bool>("makeBlock");
-        QTest::addColumn<int>("receiptWaitMs");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QColor>("color");
-        QTest::addColumn<bool>("paid");
-        const QColor success = ui::colors::successBar;
-        const QColor neutral = ui::colors::neutralBar;
-        QTest::newRow("confirmed") << "" << true << 60000 << kBought12 << success << true;
-        QTest::newRow("answer lost, carried out")
-            << "lost@" + kBroadcast << true << 60000 << kBought12 << success << true;
-        QTest::newRow("gateway answered in its place")
-            << "lost:504@" + kBroadcast << true << 60000 << kBought12 << success << true;
-        QTest::newRow("answer lost, never carried out")
-            << "drop@" + kBroadcast << false << 300 << kNotFound << neutral << false;
-        QTest::newRow("no receipt in time") << "" << false << 300 << kUnconfirmed << neutral << false;
-    }
+    void transferOutcomes_data() { gui::transfer::addOutcomeRows(kBought12, /*gatewayStatus=*/504); }
 
     void transferOutcomes() {
         QFETCH(QString, fault);
@@ -397,7 +361,7 @@ private Q_SLOTS:
         QFETCH(int, receiptWaitMs);
         QFETCH(QString, message);
         QFETCH(QColor, color);
-        QFETCH(bool, paid);
+        QFETCH(bool, landed);
         const TronWalletRecord record = storeWallet(20, 50);
         TronTransferService::setReceiptTiming(/*pollMs=*/20, receiptWaitMs);
         gui::TestWindow window([] { return new BuyScreen; });
@@ -414,18 +378,14 @@ private Q_SLOTS:
 
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isBuying() && !window.messageText().isEmpty(), 10000);
         QTRY_VERIFY(gui::findButton(screen, kBuy)->isEnabled());
-        QVERIFY2(window.messageText().startsWith(message), qPrintable(window.messageText()));
-        QCOMPARE(window.messageColor(), color);
-        if (color == ui::colors::neutralBar) {
-            QVERIFY2(window.messageText().contains(QStringLiteral("TxID: ")),
-                     "the open outcome names its txid");
-            QCOMPARE(window.root()->messageBar()->duration(), 10000);
-        }
+        gui::transfer::checkOutcome(window, message, color);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!gui::hasText(screen, kWaiting));
         QVERIFY2(gui::findField(screen, kPurchaseField)->text().isEmpty(),
                  "nothing invites a second payment");
-        QCOMPARE(chain().usdtUnits(m_deposit), paid ? 12 * kUnitsPerUsdt : 0);
-        QCOMPARE(chain().usdtUnits(record.address), paid ? 8 * kUnitsPerUsdt : 20 * kUnitsPerUsdt);
+        QCOMPARE(chain().usdtUnits(m_deposit), landed ? 12 * kUnitsPerUsdt : 0);
+        QCOMPARE(chain().usdtUnits(record.address), landed ? 8 * kUnitsPerUsdt : 20 * kUnitsPerUsdt);
     }
 
     // A payment the chain executed and failed: the reason and the TRX burnt, on the error colour;
@@ -453,21 +413,14 @@ private Q_SLOTS:
         BuyScreen* screen = openLoaded(window);
         QVERIFY2(screen, "the wallet check never ended");
         askToBuy(screen, QStringLiteral("12"));
-        // The wallet changes between the summary and the block, as it can on a real chain.
-        if (trxSunMeanwhile >= 0)
-            chain().setTrxSun(record.address, trxSunMeanwhile);
-        if (usdtUnitsMeanwhile >= 0)
-            chain().setUsdtUnits(record.address, usdtUnitsMeanwhile);
+        changeMeanwhile(record.address, trxSunMeanwhile, usdtUnitsMeanwhile);
         GUI_ANSWER(screen, QStringLiteral("Купить"));
         QVERIFY2(waitsForTheNetwork(window, screen), qPrintable(window.messageText()));
         chain().produceBlock();
 
-        const QString expected =
-            QStringLiteral("❌ Ошибка: ") + reason + QStringLiteral(". Перевод не выполнен, сожжено ");
-        QTRY_VERIFY2_WITH_TIMEOUT(window.messageText().startsWith(expected), qPrintable(window.messageText()),
-                                  10000);
-        QVERIFY2(window.messageText().endsWith(QStringLiteral(" TRX")), qPrintable(window.messageText()));
-        QCOMPARE(window.messageColor(), ui::colors::errorBar);
+        gui::transfer::checkFailedOnChain(window, reason);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!screen->isBuying());
         QVERIFY(gui::findButton(screen, kBuy)->isEnabled());
         QVERIFY(!gui::hasText(screen, kWaiting));

@@ -2,18 +2,14 @@
 // direction.
 #include "app/screens/history/record_card.h"
 #include "app/ui/theme.h"
+#include "tests/common/history_records.h"
 
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-const QString me = u"T0123456789abcdef0123456789abcdef0"_s;
-const QString meUpper = u"T0123456789ABCDEF0123456789ABCDEF0"_s;
-const QString other = u"Tfedcba9876543210fedcba9876543210f"_s;
-
-} // namespace
+using history_fixture::me;
+using history_fixture::meUpper;
+using history_fixture::other;
 
 class TestHistoryCards : public QObject {
     Q_OBJECT

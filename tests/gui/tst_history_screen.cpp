@@ -12,6 +12,8 @@
 #include "app/ui/refresh_scroll_area.h"
 #include "app/ui/theme.h"
 #include "tests/common/devnet_fixture.h"
+#include "tests/common/history_dates.h"
+#include "tests/common/ledger_records.h"
 #include "tests/common/screen_test.h"
 #include "tests/common/test_env.h"
 
@@ -24,6 +26,8 @@
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
+using history_fixture::addLedgerRecord;
+using history_fixture::utc;
 
 // Windows takes the documents folder from the user's profile (SHGetKnownFolderPath), which a test
 // cannot move to a temporary one: the export would write into the real folder. tst_history_csv
@@ -39,27 +43,12 @@ namespace {
 const QString me = DevnetFixture::address(0xA11CE);
 const QString other = DevnetFixture::address(0xB0B);
 
-QDateTime utc(int day, int hour, int minute = 0) {
-    return QDateTime(QDate(2025, 3, day), QTime(hour, minute), Qt::UTC);
-}
-
-void seed(devnet::Ledger& ledger, const QString& type, const QString& from, const QString& to, double amount,
-          const QDateTime& time) {
-    devnet::Record record;
-    record.type = type;
-    record.from = from;
-    record.to = to;
-    record.amount = amount;
-    record.timestamp = time;
-    ledger.addRecord(record);
-}
-
 // Four records of `me`: an incoming transfer, an outgoing one, a purchase and an operator credit.
 void seedFour(devnet::Ledger& ledger) {
-    seed(ledger, u"admin_mint"_s, QString(), me, 7, utc(1, 9));
-    seed(ledger, u"mint"_s, u"USDT"_s, me, 50, utc(2, 9));
-    seed(ledger, u"transfer"_s, other, me, 100, utc(5, 6, 7)); // 05.03.2025 09:07 local
-    seed(ledger, u"transfer"_s, me, other, 30, utc(6, 12));
+    addLedgerRecord(ledger, u"admin_mint"_s, QString(), me, 7, utc(1, 9));
+    addLedgerRecord(ledger, u"mint"_s, u"USDT"_s, me, 50, utc(2, 9));
+    addLedgerRecord(ledger, u"transfer"_s, other, me, 100, utc(5, 6, 7)); // 05.03.2025 09:07 local
+    addLedgerRecord(ledger, u"transfer"_s, me, other, 30, utc(6, 12));
 }
 
 // Every node answers "/transactions" with this body.
@@ -116,8 +105,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        const QDateTime noonUtc(QDate(2025, 3, 5), QTime(12, 0), Qt::UTC);
-        QVERIFY2(noonUtc.toLocalTime().time().hour() == 15, "run with TZ=MSK-3 (ctest sets it)");
+        QVERIFY2(history_fixture::inTestZone(), "run with TZ=MSK-3 (ctest sets it)");
         // The export goes to the documents directory: keep it inside a temporary home.
         QStandardPaths::setTestModeEnabled(true);
         qputenv("HOME", QFile::encodeName(m_home.path()));
@@ -332,14 +320,14 @@ private Q_SLOTS:
         QCOMPARE(refresh->toolTip(), QString());
         QCOMPARE(gui::findButton(screen, u"Экспорт CSV"_s)->toolTip(), u"Экспорт CSV"_s);
 
-        seed(fx.ledger(), u"transfer"_s, other, me, 3, utc(7, 9));
+        addLedgerRecord(fx.ledger(), u"transfer"_s, other, me, 3, utc(7, 9));
         QTest::mouseClick(refresh, Qt::LeftButton);
         QVERIFY(isLoading(screen)); // the list is hidden during a refresh too
         QVERIFY(!gui::hasText(screen, u"Найдено: "_s, true));
         QTRY_VERIFY(gui::hasText(screen, u"Найдено: 5"_s));
 
         // Pulling the list down past the threshold fetches again.
-        seed(fx.ledger(), u"transfer"_s, other, me, 4, utc(8, 9));
+        addLedgerRecord(fx.ledger(), u"transfer"_s, other, me, 4, utc(8, 9));
         auto* list = screen->findChild<ui::RefreshScrollArea*>();
         QVERIFY(shown(list));
         QWidget* viewport = list->viewport();
@@ -526,7 +514,7 @@ private Q_SLOTS:
         QVERIFY(bytes.endsWith(u"01.03.2025 12:00;Начисление;;%1;7;Входящая\n"_s.arg(me).toUtf8()));
 
         // The same day again replaces the file.
-        seed(fx.ledger(), u"transfer"_s, other, me, 3, utc(7, 9));
+        addLedgerRecord(fx.ledger(), u"transfer"_s, other, me, 3, utc(7, 9));
         GUI_CLICK(screen, u"Обновить"_s);
         QTRY_VERIFY(gui::hasText(screen, u"Найдено: 1"_s) && !isLoading(screen));
         GUI_CLICK(screen, u"Экспорт CSV"_s);

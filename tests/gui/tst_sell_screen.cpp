@@ -6,6 +6,7 @@
 #include "tests/common/devnet_fixture.h"
 #include "tests/common/screen_test.h"
 #include "tests/common/test_env.h"
+#include "tests/common/tron_screen_test.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr qint64 kUnitsPerUsdt = 1'000'000;
+using gui::kUnitsPerUsdt;
 const QString kAmountField = QStringLiteral("Сумма VRNT");
 const QString kTronField = QStringLiteral("TRON-адрес получателя");
 const QString kSell = QStringLiteral("Продать VRNT");
@@ -33,10 +34,8 @@ const QString kWrongPrefixTron = QStringLiteral("T1mmJjSMcEVPdma3oiEDah4MBPC3yQs
 
 } // namespace
 
-class TestSellScreen : public gui::ScreenTest {
+class TestSellScreen : public gui::TronScreenTest {
     Q_OBJECT
-
-    devnet::TronChain& chain() { return m_devnet->net().tron()->chain(); }
 
     QString storeTronWallet() {
         const TronWalletRecord record = TronWalletService::createWallet();

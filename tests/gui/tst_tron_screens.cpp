@@ -10,6 +10,8 @@
 #include "tests/common/devnet_fixture.h"
 #include "tests/common/screen_test.h"
 #include "tests/common/test_env.h"
+#include "tests/common/transfer_outcome.h"
+#include "tests/common/tron_screen_test.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -20,7 +22,9 @@
 
 namespace {
 
-constexpr qint64 kUnitsPerUsdt = 1'000'000;
+using gui::kUnitsPerUsdt;
+using gui::transfer::kBroadcast;
+using gui::transfer::kWaiting;
 
 // Saves what the window shows when VRNT_SCREENSHOT_DIR names a directory (for looking, not asserting).
 void snapshot(const gui::TestWindow& window, const QString& name) {
@@ -32,25 +36,17 @@ void snapshot(const gui::TestWindow& window, const QString& name) {
 const QString kRecipient = QStringLiteral("TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t");
 // Another one, which the tests give USDT before paying it: a transfer to a holder costs less energy.
 const QString kHolder = QStringLiteral("TC7TqQdtxUHRQP6g8KAJszUkff8Sba6Ldq");
-const QString kWaiting = QStringLiteral("Ожидаем подтверждения сети…");
 const QString kSentPrefix = QStringLiteral("✅ Отправлено! TxID: ");
-const QString kUnconfirmed = QStringLiteral("Транзакция отправлена, но ещё не подтверждена. TxID: ");
-const QString kNotFound = QStringLiteral("Ответ сети не получен, и транзакция в сети не найдена");
-const QString kBroadcast = QStringLiteral("/wallet/broadcasttransaction");
 
 } // namespace
 
-class TestTronScreens : public gui::ScreenTest {
+class TestTronScreens : public gui::TronScreenTest {
     Q_OBJECT
-
-    devnet::TronSimulator& simulator() { return *m_devnet->net().tron(); }
-    devnet::TronChain& chain() { return simulator().chain(); }
 
     // The screen says it waits for the network (the transfer is in the pool), and nothing has
     // claimed success yet: the screen is still there and the message bar holds no success.
     static bool waitsForTheNetwork(const gui::TestWindow& window, QWidget* screen) {
-        return QTest::qWaitFor([screen] { return gui::hasText(screen, kWaiting); }, 10000) &&
-               window.current() == screen && !window.messageText().startsWith(QStringLiteral("✅"));
+        return gui::transfer::waitsForTheNetwork(window, screen) && window.current() == screen;
     }
 
     // Types a transfer and asks for it, leaving the summary open.
@@ -62,15 +58,6 @@ class TestTronScreens : public gui::ScreenTest {
                  "no summary opened");
     }
 
-    // Stores a TRON wallet made from a fresh phrase, the way the wallet screen does.
-    TronWalletRecord storeWallet(double usdt, double trx) {
-        const TronWalletRecord record = TronWalletService::createWallet();
-        TronWalletService::saveWalletSync(record.mnemonic, record.address, record.privateKey);
-        chain().setUsdtUnits(record.address, static_cast<qint64>(usdt * kUnitsPerUsdt));
-        chain().setTrxSun(record.address, static_cast<qint64>(trx * 1'000'000));
-        return record;
-    }
-
 private Q_SLOTS:
     void initTestCase() {
         // Pictures for looking are taken with the program's look; the checks do not depend on it.
@@ -78,17 +65,9 @@ private Q_SLOTS:
             ui::Theme::apply(*qApp);
     }
 
-    void init() {
-        setUp();
-        simulator().setBlockIntervalMs(0); // blocks only when a test makes one
-        TronTransferService::setReceiptTiming(/*pollMs=*/20, /*waitMs=*/60000);
-    }
+    void init() { setUpTron(); }
 
-    void cleanup() {
-        TronTransferService::setReceiptTiming(TronTransferService::receiptPollMs,
-                                              TronTransferService::receiptWaitMs);
-        tearDown();
-    }
+    void cleanup() { tearDownTron(); }
 
     void creatingAWalletShowsThePhraseOnceAndThenTheWalletView() {
         gui::TestWindow window([] { return new TronWalletScreen; });
@@ -443,24 +422,7 @@ private Q_SLOTS:
     // After the network took the transfer (or may have), the screen waits for the chain: success
     // only with a SUCCESS receipt; without one the outcome stays open, said once, with nothing to
     // retry. Either way the send screen closes and the wallet reads its balances again.
-    void transferOutcomes_data() {
-        QTest::addColumn<QString>("fault");
-        QTest::addColumn<bool>("makeBlock");
-        QTest::addColumn<int>("receiptWaitMs");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QColor>("color");
-        QTest::addColumn<bool>("moved");
-        const QColor success = ui::colors::successBar;
-        const QColor neutral = ui::colors::neutralBar;
-        QTest::newRow("confirmed") << "" << true << 60000 << kSentPrefix << success << true;
-        QTest::newRow("answer lost, carried out")
-            << "lost@" + kBroadcast << true << 60000 << kSentPrefix << success << true;
-        QTest::newRow("gateway answered in its place")
-            << "lost:502@" + kBroadcast << true << 60000 << kSentPrefix << success << true;
-        QTest::newRow("answer lost, never carried out")
-            << "drop@" + kBroadcast << false << 300 << kNotFound << neutral << false;
-        QTest::newRow("no receipt in time") << "" << false << 300 << kUnconfirmed << neutral << false;
-    }
+    void transferOutcomes_data() { gui::transfer::addOutcomeRows(kSentPrefix, /*gatewayStatus=*/502); }
 
     void transferOutcomes() {
         QFETCH(QString, fault);
@@ -468,7 +430,7 @@ private Q_SLOTS:
         QFETCH(int, receiptWaitMs);
         QFETCH(QString, message);
         QFETCH(QColor, color);
-        QFETCH(bool, moved);
+        QFETCH(bool, landed);
         const TronWalletRecord record = storeWallet(5, 50);
         chain().setUsdtUnits(kHolder, 1);
         TronTransferService::setReceiptTiming(/*pollMs=*/20, receiptWaitMs);
@@ -488,16 +450,12 @@ private Q_SLOTS:
         }
 
         QTRY_COMPARE_WITH_TIMEOUT(window.current(), static_cast<QWidget*>(wallet), 10000);
-        QVERIFY2(window.messageText().startsWith(message), qPrintable(window.messageText()));
-        QCOMPARE(window.messageColor(), color);
-        if (color == ui::colors::neutralBar) {
-            QVERIFY2(window.messageText().contains(QStringLiteral("TxID: ")),
-                     "the open outcome names its txid");
-            QCOMPARE(window.root()->messageBar()->duration(), 10000);
-        }
-        QCOMPARE(chain().usdtUnits(kHolder), moved ? 2 * kUnitsPerUsdt + 1 : 1);
+        gui::transfer::checkOutcome(window, message, color);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(chain().usdtUnits(kHolder), landed ? 2 * kUnitsPerUsdt + 1 : 1);
         // The wallet reloads once it is back; until its load starts it still shows the old figure.
-        QTRY_COMPARE(wallet->usdtBalance().value_or(-1), moved ? 3.0 : 5.0);
+        QTRY_COMPARE(wallet->usdtBalance().value_or(-1), landed ? 3.0 : 5.0);
         QTRY_VERIFY(!wallet->isLoading());
     }
 
@@ -525,20 +483,14 @@ private Q_SLOTS:
         GUI_CLICK(wallet, QStringLiteral("Отправить"));
         QWidget* send = window.current();
         askForTransfer(send, kHolder, QStringLiteral("2"));
-        // The wallet changes between the summary and the block, as it can on a real chain.
-        if (trxSunMeanwhile >= 0)
-            chain().setTrxSun(record.address, trxSunMeanwhile);
-        if (usdtUnitsMeanwhile >= 0)
-            chain().setUsdtUnits(record.address, usdtUnitsMeanwhile);
+        changeMeanwhile(record.address, trxSunMeanwhile, usdtUnitsMeanwhile);
         GUI_ANSWER(send, QStringLiteral("Отправить"));
         QVERIFY2(waitsForTheNetwork(window, send), qPrintable(window.messageText()));
         chain().produceBlock();
 
-        const QString expected =
-            QStringLiteral("❌ Ошибка: ") + reason + QStringLiteral(". Перевод не выполнен, сожжено ");
-        QTRY_VERIFY2(window.messageText().startsWith(expected), qPrintable(window.messageText()));
-        QVERIFY2(window.messageText().endsWith(QStringLiteral(" TRX")), qPrintable(window.messageText()));
-        QCOMPARE(window.messageColor(), ui::colors::errorBar);
+        gui::transfer::checkFailedOnChain(window, reason);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(window.current(), send);
         QVERIFY(!gui::hasText(send, kWaiting));
         QVERIFY(gui::findButton(send, QStringLiteral("Отправить"))->isEnabled());

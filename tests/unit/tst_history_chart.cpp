@@ -2,44 +2,25 @@
 // (tests/gui/tst_balance_chart_view draws it). Runs with TZ=MSK-3 (see history.cmake).
 #include "app/history/chart_geometry.h"
 #include "app/services/node_answers.h"
+#include "tests/common/history_dates.h"
+#include "tests/common/history_records.h"
 
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
 using history::BalancePoint;
 using history::ChartGeometry;
-
-namespace {
-
-const QString me = u"T0123456789abcdef0123456789abcdef0"_s;
-const QString meUpper = u"T0123456789ABCDEF0123456789ABCDEF0"_s;
-const QString other = u"Tfedcba9876543210fedcba9876543210f"_s;
-
-// A record as the node sends it, read as the service reads it.
-Transaction record(const QString& type, const QString& from, const QString& to, const QJsonValue& amount,
-                   const QJsonValue& timestamp) {
-    QJsonObject r{{u"type"_s, type}, {u"from"_s, from}, {u"to"_s, to}};
-    if (!amount.isUndefined())
-        r.insert(u"amount"_s, amount);
-    if (!timestamp.isUndefined())
-        r.insert(u"timestamp"_s, timestamp);
-    return nodeAnswers::transactionOf(r);
-}
-
-QDateTime local(int day, int hour, int minute = 0) {
-    return QDateTime(QDate(2025, 3, day), QTime(hour, minute));
-}
-
-} // namespace
+using history_fixture::local;
+using history_fixture::me;
+using history_fixture::meUpper;
+using history_fixture::other;
+using history_fixture::record;
 
 class TestHistoryChart : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        const QDateTime noonUtc(QDate(2025, 3, 5), QTime(12, 0), Qt::UTC);
-        QVERIFY2(noonUtc.toLocalTime().time().hour() == 15, "run with TZ=MSK-3 (ctest sets it)");
-    }
+    void initTestCase() { QVERIFY2(history_fixture::inTestZone(), "run with TZ=MSK-3 (ctest sets it)"); }
 
     void chartPointsFromMixedRecords() {
         const QList<Transaction> records{

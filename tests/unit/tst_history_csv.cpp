@@ -3,6 +3,8 @@
 // atomic write.
 #include "app/history/csv_export.h"
 #include "app/services/node_answers.h"
+#include "tests/common/history_dates.h"
+#include "tests/common/history_records.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,21 +17,12 @@
 #endif
 
 using namespace Qt::Literals::StringLiterals;
+using history_fixture::me;
+using history_fixture::meUpper;
+using history_fixture::other;
+using history_fixture::record;
 
 namespace {
-
-const QString me = u"T0123456789abcdef0123456789abcdef0"_s;
-const QString meUpper = u"T0123456789ABCDEF0123456789ABCDEF0"_s;
-const QString other = u"Tfedcba9876543210fedcba9876543210f"_s;
-
-// A record as the node sends it, read as the service reads it.
-Transaction record(const QString& type, const QString& from, const QString& to, const QJsonValue& amount,
-                   const QString& timestamp) {
-    QJsonObject r{{u"type"_s, type}, {u"from"_s, from}, {u"to"_s, to}, {u"timestamp"_s, timestamp}};
-    if (!amount.isUndefined())
-        r.insert(u"amount"_s, amount);
-    return nodeAnswers::transactionOf(r);
-}
 
 QList<Transaction> fixedRecords() {
     return {
@@ -105,10 +98,7 @@ class TestHistoryCsv : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        const QDateTime noonUtc(QDate(2025, 3, 5), QTime(12, 0), Qt::UTC);
-        QVERIFY2(noonUtc.toLocalTime().time().hour() == 15, "run with TZ=MSK-3 (ctest sets it)");
-    }
+    void initTestCase() { QVERIFY2(history_fixture::inTestZone(), "run with TZ=MSK-3 (ctest sets it)"); }
 
     void fileName() {
         QCOMPARE(history::csvFileName(QDate(2025, 3, 5)), u"vrnt_history_20250305.csv"_s);

@@ -4,6 +4,8 @@
 #include "app/history/history_model.h"
 #include "app/history/history_records.h"
 #include "app/services/node_answers.h"
+#include "tests/common/history_dates.h"
+#include "tests/common/history_records.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -11,23 +13,14 @@
 
 using namespace Qt::Literals::StringLiterals;
 using history::Filter;
+using history_fixture::me;
+using history_fixture::meUpper;
+using history_fixture::other;
+using history_fixture::record;
 
 Q_DECLARE_METATYPE(Transaction)
 
 namespace {
-
-const QString me = u"T0123456789abcdef0123456789abcdef0"_s;
-const QString meUpper = u"T0123456789ABCDEF0123456789ABCDEF0"_s;
-const QString other = u"Tfedcba9876543210fedcba9876543210f"_s;
-
-// A record as the node sends it, read as the service reads it.
-Transaction record(const QString& type, const QString& from, const QString& to, const QJsonValue& amount,
-                   const QString& timestamp) {
-    QJsonObject r{{u"type"_s, type}, {u"from"_s, from}, {u"to"_s, to}, {u"timestamp"_s, timestamp}};
-    if (!amount.isUndefined())
-        r.insert(u"amount"_s, amount);
-    return nodeAnswers::transactionOf(r);
-}
 
 // The set the search cases run over. Dates are in November so that ".0" can only come from the
 // amount text (a month below 10 would put ".0" into every formatted date).
@@ -55,10 +48,7 @@ class TestHistoryFilter : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        const QDateTime noonUtc(QDate(2025, 3, 5), QTime(12, 0), Qt::UTC);
-        QVERIFY2(noonUtc.toLocalTime().time().hour() == 15, "run with TZ=MSK-3 (ctest sets it)");
-    }
+    void initTestCase() { QVERIFY2(history_fixture::inTestZone(), "run with TZ=MSK-3 (ctest sets it)"); }
 
     void recordFields() {
         const Transaction full = record(u"mint"_s, u"a"_s, u"b"_s, 7, u"t"_s);

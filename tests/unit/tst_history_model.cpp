@@ -6,6 +6,8 @@
 #include "app/history/history_model.h"
 #include "app/platform/work_pool.h"
 #include "app/services/node_answers.h"
+#include "tests/common/history_dates.h"
+#include "tests/common/history_records.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -13,11 +15,10 @@
 using namespace Qt::Literals::StringLiterals;
 using history::Filter;
 using history::HistoryModel;
+using history_fixture::me;
+using history_fixture::other;
 
 namespace {
-
-const QString me = u"T0123456789abcdef0123456789abcdef0"_s;
-const QString other = u"Tfedcba9876543210fedcba9876543210f"_s;
 
 // Long enough to be worked out aside: transfers both ways and purchases, minutes apart, with a
 // `salt` in every amount so that two histories differ in every row.
@@ -50,10 +51,7 @@ class TestHistoryModel : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        const QDateTime noonUtc(QDate(2025, 3, 5), QTime(12, 0), Qt::UTC);
-        QVERIFY2(noonUtc.toLocalTime().time().hour() == 15, "run with TZ=MSK-3 (ctest sets it)");
-    }
+    void initTestCase() { QVERIFY2(history_fixture::inTestZone(), "run with TZ=MSK-3 (ctest sets it)"); }
 
     // Each step: "records A", "records B", "filter outgoing", "filter mint", "filter all",
     // "search TEXT". All steps are taken in a row, before any work can come back.
