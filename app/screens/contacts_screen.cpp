@@ -4,6 +4,7 @@
 
 #include "app/screens/screen_lifetime.h"
 #include "app/ui/card.h"
+#include "app/ui/clickable_row.h"
 #include "app/ui/detach.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/elided_label.h"
@@ -13,7 +14,6 @@
 #include "app/ui/text_field.h"
 #include "app/ui/theme.h"
 #include "app/ui/title_bar.h"
-#include "app/widgets/clickable_row.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -162,8 +162,8 @@ void ContactsScreen::render() {
 QWidget* ContactsScreen::buildCard(const Contact& contact, QWidget* parent) {
     QWidget* card;
     if (m_pickMode) {
-        auto* row = new ClickableRow(contact.name.isEmpty() ? contact.address : contact.name,
-                                     ui::colors::surface, 14, parent, ui::colors::border);
+        auto* row = new ui::ClickableRow(contact.name.isEmpty() ? contact.address : contact.name,
+                                         ui::colors::surface, 14, parent, ui::colors::border);
         const QString address = contact.address;
         connect(row, &QAbstractButton::clicked, this, [this, address] {
             if (ui::Navigator* nav = ui::Navigator::of(this))
@@ -195,7 +195,7 @@ QWidget* ContactsScreen::buildCard(const Contact& contact, QWidget* parent) {
 
     if (m_pickMode) {
         row->addWidget(ui::iconLabel(ui::Icon::ChevronRight, ui::colors::accent, 22, card));
-        static_cast<ClickableRow*>(card)->makeChildrenTransparent();
+        static_cast<ui::ClickableRow*>(card)->makeChildrenTransparent();
         return card;
     }
     QToolButton* copy =

@@ -9,6 +9,7 @@
 #include "app/services/push_notification_service.h"
 #include "app/services/wallet_service.h"
 #include "app/ui/card.h"
+#include "app/ui/clickable_row.h"
 #include "app/ui/detach.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/icons.h"
@@ -20,7 +21,6 @@
 #include "app/ui/refresh_scroll_area.h"
 #include "app/ui/theme.h"
 #include "app/ui/title_bar.h"
-#include "app/widgets/clickable_row.h"
 
 #include <QClipboard>
 #include <QCoro/QCoroTimer>
@@ -232,7 +232,7 @@ QWidget* HomeScreen::buildBalanceCard(QWidget* parent) {
     layout->addLayout(amount);
 
     auto* addressLine =
-        new ClickableRow(QStringLiteral("Копировать адрес"), ui::colors::background, 10, card);
+        new ui::ClickableRow(QStringLiteral("Копировать адрес"), ui::colors::background, 10, card);
     auto* line = new QHBoxLayout(addressLine);
     line->setContentsMargins(12, 8, 12, 8);
     line->setSpacing(8);
@@ -473,7 +473,7 @@ QCoro::Task<void> HomeScreen::showQrDialog() {
     dialog->body()->addWidget(frame, 0, Qt::AlignHCenter);
 
     auto* chip =
-        new ClickableRow(QStringLiteral("Копировать адрес"), ui::colors::background, 10, dialog->panel());
+        new ui::ClickableRow(QStringLiteral("Копировать адрес"), ui::colors::background, 10, dialog->panel());
     auto* chipLayout = new QHBoxLayout(chip);
     chipLayout->setContentsMargins(10, 8, 10, 8);
     chipLayout->setSpacing(6);

@@ -8,6 +8,7 @@
 #include "app/services/tron_wallet_service.h"
 #include "app/ui/buttons.h"
 #include "app/ui/card.h"
+#include "app/ui/clickable_row.h"
 #include "app/ui/detach.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/icons.h"
@@ -19,7 +20,6 @@
 #include "app/ui/secret_clipboard.h"
 #include "app/ui/theme.h"
 #include "app/ui/title_bar.h"
-#include "app/widgets/clickable_row.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -145,9 +145,9 @@ QWidget* TronWalletScreen::buildWalletView() {
     column->addWidget(qrFrame, 0, Qt::AlignHCenter);
 
     column->addWidget(centred(QStringLiteral("Ваш TRON-адрес"), content, 13, ui::TextRole::Muted));
-    auto* addressBox = new ClickableRow(QStringLiteral("Копировать адрес"), ui::colors::surface, 12, content,
-                                        ui::colors::border);
-    connect(addressBox, &ClickableRow::clicked, this, &TronWalletScreen::copyAddress);
+    auto* addressBox = new ui::ClickableRow(QStringLiteral("Копировать адрес"), ui::colors::surface, 12,
+                                            content, ui::colors::border);
+    connect(addressBox, &ui::ClickableRow::clicked, this, &TronWalletScreen::copyAddress);
     auto* addressRow = new QHBoxLayout(addressBox);
     addressRow->setContentsMargins(14, 12, 14, 12);
     m_addressLabel = new QLabel(addressBox);

@@ -4,10 +4,10 @@
 #include "app/platform/log.h"
 #include "app/platform/work_pool.h"
 #include "app/screens/screen_lifetime.h"
+#include "app/screens/update_dialog.h"
 #include "app/services/superseded_installers.h"
 #include "app/ui/detach.h"
 #include "app/ui/message_bar.h"
-#include "app/widgets/update_dialog.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>

@@ -3,10 +3,10 @@
 // check that opens it, with its two diagnostic lines; and the update document's texts shown as
 // plain text, never as markup.
 #include "app/platform/log.h"
+#include "app/screens/update_dialog.h"
 #include "app/screens/update_flow.h"
 #include "app/services/http_client.h"
 #include "app/services/update_service.h"
-#include "app/widgets/update_dialog.h"
 #include "tests/common/devnet_fixture.h"
 #include "tests/common/gui_helpers.h"
 #include "tests/common/test_env.h"

@@ -9,6 +9,7 @@
 // and the host's own message loop: tests/wine/e2e_wine.sh.
 
 #include "app/platform/config.h"
+#include "app/screens/update_dialog.h"
 #include "app/screens/update_flow.h"
 #include "app/services/http_client.h"
 #include "app/services/update_service.h"
@@ -17,7 +18,6 @@
 #include "app/ui/dialogs.h"
 #include "app/ui/root_view.h"
 #include "app/varnet_app.h"
-#include "app/widgets/update_dialog.h"
 #include "engine/qt/system_tray_facility.h"
 #include "host/win32_window.h"
 #include "host/window_manager_facility.h"

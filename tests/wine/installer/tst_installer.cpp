@@ -11,11 +11,11 @@
 // is proved silent with /S here. Files: tests/wine/make_signed_installers.sh, made for this run.
 #include "app/platform/installer_folder.h"
 #include "app/platform/installer_verifier.h"
+#include "app/screens/update_dialog.h"
 #include "app/screens/update_flow.h"
 #include "app/services/http_client.h"
 #include "app/services/update_service.h"
 #include "app/ui/theme.h"
-#include "app/widgets/update_dialog.h"
 #include "tests/common/gui_helpers.h"
 #include "tests/common/test_env.h"
 #include "tests/unit/tst_update_fixtures.h"

@@ -1,4 +1,4 @@
-#include "app/widgets/update_dialog.h"
+#include "app/screens/update_dialog.h"
 
 #include "app/ui/icons.h"
 #include "app/ui/theme.h"

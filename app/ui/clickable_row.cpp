@@ -1,9 +1,11 @@
-#include "app/widgets/clickable_row.h"
+#include "app/ui/clickable_row.h"
 
 #include "app/ui/theme.h"
 
 #include <QLayout>
 #include <QPainter>
+
+namespace ui {
 
 ClickableRow::ClickableRow(const QString& accessibleName, const QColor& background, int radius,
                            QWidget* parent, const QColor& border)
@@ -39,3 +41,5 @@ void ClickableRow::paintEvent(QPaintEvent*) {
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
 }
+
+} // namespace ui

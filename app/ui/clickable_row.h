@@ -5,6 +5,8 @@
 
 // A clickable surface made of child widgets (an address line, a copy chip, a contact card). Its
 // children ignore the mouse, so a click anywhere on it is its own.
+namespace ui {
+
 class ClickableRow : public QAbstractButton {
     Q_OBJECT
 public:
@@ -23,3 +25,5 @@ private:
     QColor m_border;
     int m_radius;
 };
+
+} // namespace ui
