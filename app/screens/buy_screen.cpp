@@ -1,7 +1,7 @@
 #include "app/screens/buy_screen.h"
 
 #include "app/platform/config.h"
-#include "app/screens/buy/exchange_parts.h"
+#include "app/screens/exchange/exchange_parts.h"
 #include "app/screens/screen_lifetime.h"
 #include "app/screens/tron/transfer_steps.h"
 #include "app/screens/tron/transfer_views.h"

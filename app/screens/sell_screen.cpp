@@ -1,7 +1,7 @@
 #include "app/screens/sell_screen.h"
 
 #include "app/crypto/tron_address.h"
-#include "app/screens/buy/exchange_parts.h"
+#include "app/screens/exchange/exchange_parts.h"
 #include "app/screens/screen_lifetime.h"
 #include "app/services/amount.h"
 #include "app/services/api_service.h"

@@ -3,7 +3,7 @@
 // (see tests/unit/history.cmake).
 #include "app/history/chart_geometry.h"
 #include "app/platform/work_pool.h"
-#include "app/screens/history/chart_view.h"
+#include "app/screens/history_screen/chart_view.h"
 #include "tests/common/history_dates.h"
 
 #include <QImage>

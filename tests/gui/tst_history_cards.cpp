@@ -1,6 +1,6 @@
 // What a history card shows beside the record's texts: the colour of its type and the icon of its
 // direction.
-#include "app/screens/history/record_card.h"
+#include "app/screens/history_screen/record_card.h"
 #include "app/ui/theme.h"
 #include "tests/common/history_records.h"
 

@@ -1,4 +1,4 @@
-#include "app/screens/history/filter_chip.h"
+#include "app/screens/history_screen/filter_chip.h"
 
 #include "app/ui/theme.h"
 

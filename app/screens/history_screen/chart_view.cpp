@@ -1,4 +1,4 @@
-#include "app/screens/history/chart_view.h"
+#include "app/screens/history_screen/chart_view.h"
 
 #include "app/platform/work_pool.h"
 #include "app/services/wallet_service.h"

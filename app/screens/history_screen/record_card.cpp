@@ -1,4 +1,4 @@
-#include "app/screens/history/record_card.h"
+#include "app/screens/history_screen/record_card.h"
 
 #include "app/history/history_records.h"
 #include "app/ui/elided_label.h"

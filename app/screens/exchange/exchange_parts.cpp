@@ -1,4 +1,4 @@
-#include "app/screens/buy/exchange_parts.h"
+#include "app/screens/exchange/exchange_parts.h"
 
 #include "app/ui/theme.h"
 

@@ -1,6 +1,6 @@
-#include "app/screens/history/chart_tab.h"
+#include "app/screens/history_screen/chart_tab.h"
 
-#include "app/screens/history/chart_view.h"
+#include "app/screens/history_screen/chart_view.h"
 #include "app/services/wallet_service.h"
 #include "app/ui/card.h"
 #include "app/ui/theme.h"
