@@ -28,8 +28,8 @@ using VrntFrameCallback = void (*)(void* context);
 using VrntEngineCreate = VrntEngine* (*)(const VrntEngineConfig* config);
 // The view's native child window (HWND).
 using VrntEngineView = void* (*)(VrntEngine* engine);
-// Registers the native plug-in of that name; false for a name the engine does not know.
-using VrntEngineRegisterPlugin = bool (*)(VrntEngine* engine, const char* name);
+// Registers the facility of that name; false for a name the engine does not know.
+using VrntEngineRegisterFacility = bool (*)(VrntEngine* engine, const char* name);
 // Runs the module's entry: 0, or the exit code the program ends with.
 using VrntEngineStart = int (*)(VrntEngine* engine);
 // A top-level window message; true when the engine handled it, with its result in *result.
@@ -47,7 +47,7 @@ namespace engine::win {
 
 inline constexpr const char* kCreate = "vrnt_engine_create";
 inline constexpr const char* kView = "vrnt_engine_view";
-inline constexpr const char* kRegisterPlugin = "vrnt_engine_register_plugin";
+inline constexpr const char* kRegisterFacility = "vrnt_engine_register_facility";
 inline constexpr const char* kStart = "vrnt_engine_start";
 inline constexpr const char* kHandleMessage = "vrnt_engine_handle_message";
 inline constexpr const char* kReloadFonts = "vrnt_engine_reload_fonts";
@@ -55,9 +55,9 @@ inline constexpr const char* kSetNextFrameCallback = "vrnt_engine_set_next_frame
 inline constexpr const char* kForceRedraw = "vrnt_engine_force_redraw";
 inline constexpr const char* kDestroy = "vrnt_engine_destroy";
 
-// The native plug-ins in registration order.
-inline constexpr const char* kPluginNames[] = {"messaging_core", "local_notifications", "screen_info",
-                                               "system_tray",    "url_launcher",        "window_manager"};
+// The facilities in registration order.
+inline constexpr const char* kFacilityNames[] = {"messaging_core", "local_notifications", "screen_info",
+                                                 "system_tray",    "url_launcher",        "window_manager"};
 
 // Registered window message that a later start of the program sends to the running one's window:
 // show yourself.

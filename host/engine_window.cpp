@@ -1,7 +1,7 @@
 #include "host/engine_window.h"
 
 #include "app/platform/log.h"
-#include "host/native_plugins.h"
+#include "host/facility_registration.h"
 #include "host/ui_engine.h"
 #include "host/window_manager_facility.h"
 
@@ -29,9 +29,9 @@ bool EngineWindow::AfterCreate() {
         return false;
     }
     m_controller = std::make_unique<ViewController>(client.width(), client.height(), std::move(engine));
-    // The plug-ins are in place before the module's entry runs: it sets the window up and
+    // The facilities are in place before the module's entry runs: it sets the window up and
     // creates its tray icon through them straight away.
-    RegisterNativePlugins(*m_controller->engine(), *this);
+    RegisterFacilities(*m_controller->engine(), *this);
     if (const int code = m_controller->engine()->run(m_controller->view()); code != 0) {
         m_failureExitCode = code;
         m_controller.reset();

@@ -11,7 +11,7 @@ class ViewController;
 class QtWindowManager;
 
 // The host window: its content is the engine's view, it is revealed with the engine's first
-// frame, and the engine's plug-ins see its close requests before it acts on them.
+// frame, and the engine's facilities see its close requests before it acts on them.
 class EngineWindow final : public Win32Window {
     Q_OBJECT
 public:

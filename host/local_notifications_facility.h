@@ -6,7 +6,7 @@
 
 namespace host {
 
-// The local-notifications plug-in: desktop notifications through the freedesktop notification
+// The local-notifications facility: desktop notifications through the freedesktop notification
 // service on the session bus, and the desktop's alert sound. Neither ever blocks the UI thread,
 // and a failure is silent.
 class QtLocalNotifications final : public QObject, public engine::LocalNotifications {

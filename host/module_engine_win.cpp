@@ -67,7 +67,7 @@ template <typename Function> bool Resolve(HMODULE module, const char* name, Func
 struct EngineApi {
     VrntEngineCreate create = nullptr;
     VrntEngineView view = nullptr;
-    VrntEngineRegisterPlugin registerPlugin = nullptr;
+    VrntEngineRegisterFacility registerFacility = nullptr;
     VrntEngineStart start = nullptr;
     VrntEngineHandleMessage handleMessage = nullptr;
     VrntEngineReloadFonts reloadFonts = nullptr;
@@ -82,8 +82,8 @@ struct EngineApi {
             return kCreate;
         if (!Resolve(module, kView, view))
             return kView;
-        if (!Resolve(module, kRegisterPlugin, registerPlugin))
-            return kRegisterPlugin;
+        if (!Resolve(module, kRegisterFacility, registerFacility))
+            return kRegisterFacility;
         if (!Resolve(module, kStart, start))
             return kStart;
         if (!Resolve(module, kHandleMessage, handleMessage))
@@ -128,7 +128,7 @@ public:
     }
     void ForceRedraw() override { api_.forceRedraw(engine_); }
 
-    bool RegisterPlugin(const char* name) { return api_.registerPlugin(engine_, name); }
+    bool RegisterFacility(const char* name) { return api_.registerFacility(engine_, name); }
     int Start() { return api_.start(engine_); }
 
 private:
@@ -225,10 +225,10 @@ std::wstring ExecutableDirectory() {
 platform_win::EngineHooks ModuleEngineHooks() {
     platform_win::EngineHooks hooks;
     hooks.createController = CreateController;
-    hooks.registerNativePlugins = [](platform_win::ViewController& controller) {
+    hooks.registerFacilities = [](platform_win::ViewController& controller) {
         auto& module = static_cast<ModuleController&>(controller);
-        for (const char* name : engine::win::kPluginNames) {
-            module.RegisterPlugin(name);
+        for (const char* name : engine::win::kFacilityNames) {
+            module.RegisterFacility(name);
         }
     };
     hooks.startModule = [](platform_win::ViewController& controller) {

@@ -10,7 +10,7 @@ namespace host {
 
 // Hooks for platform_win's EngineWindow: create the engine's view controller from the module named
 // by the project (relative paths count from the executable's directory), register the six native
-// plug-ins in their fixed order, start the module's entry.
+// facilities in their fixed order, start the module's entry.
 platform_win::EngineHooks ModuleEngineHooks();
 
 // The directory of the running executable, without a trailing separator.

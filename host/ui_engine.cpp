@@ -58,15 +58,15 @@ std::unique_ptr<UiEngine> UiEngine::create(const EngineProject& project, QString
 }
 
 UiEngine::~UiEngine() {
-    // In reverse order of registration, so no plug-in outlives one registered before it.
-    while (!m_plugins.empty())
-        m_plugins.pop_back();
+    // In reverse order of registration, so no facility outlives one registered before it.
+    while (!m_adopted.empty())
+        m_adopted.pop_back();
 }
 
-QStringList UiEngine::pluginNames() const {
+QStringList UiEngine::facilityNames() const {
     QStringList names;
-    for (const auto& plugin : m_plugins)
-        names << plugin.first;
+    for (const auto& facility : m_adopted)
+        names << facility.first;
     return names;
 }
 
@@ -100,7 +100,7 @@ ViewController::ViewController(int width, int height, std::unique_ptr<UiEngine> 
 }
 
 ViewController::~ViewController() {
-    // The module's widgets use the plug-ins up to their last destructor.
+    // The module's widgets use the facilities up to their last destructor.
     delete m_view;
     m_engine.reset();
 }

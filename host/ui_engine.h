@@ -17,7 +17,7 @@ class QLibrary;
 namespace host {
 
 // The thin engine between the host and the application module: it loads the module, keeps the
-// native plug-ins the host registers, and runs the module's entry with them.
+// facilities the host registers, and runs the module's entry with them.
 class UiEngine {
 public:
     // Loads the module named by the project (relative paths count from the executable's
@@ -28,15 +28,15 @@ public:
     UiEngine(const UiEngine&) = delete;
     UiEngine& operator=(const UiEngine&) = delete;
 
-    // Takes a plug-in under its registration name; plug-ins live until the engine goes, after
+    // Takes a facility under its registration name; facilities live until the engine goes, after
     // the module's view.
-    template <typename Plugin> Plugin* adopt(const QString& name, std::unique_ptr<Plugin> plugin) {
-        Plugin* raw = plugin.get();
-        m_plugins.emplace_back(name, std::move(plugin));
+    template <typename Facility> Facility* adopt(const QString& name, std::unique_ptr<Facility> facility) {
+        Facility* raw = facility.get();
+        m_adopted.emplace_back(name, std::move(facility));
         return raw;
     }
     engine::Facilities& facilities() { return m_facilities; }
-    QStringList pluginNames() const;
+    QStringList facilityNames() const;
 
     // Runs the module's entry and places its root view in `view`. Returns 0, or the exit code
     // the program should end with (the module's own code, or 1 when it made no view); the reason
@@ -53,11 +53,11 @@ private:
     QString m_assetDirectory;
     QStringList m_arguments;
     engine::Facilities m_facilities;
-    std::vector<std::pair<QString, std::unique_ptr<QObject>>> m_plugins;
+    std::vector<std::pair<QString, std::unique_ptr<QObject>>> m_adopted;
 };
 
 // The engine's view inside the host window. Owns the engine: destroying the controller destroys
-// the module's view first and then the engine with its plug-ins.
+// the module's view first and then the engine with its facilities.
 class ViewController : public QObject {
     Q_OBJECT
 public:

@@ -8,7 +8,7 @@ namespace host {
 
 class Win32Window;
 
-// The window-manager plug-in over the host's Qt window. Until the window has been revealed with
+// The window-manager facility over the host's Qt window. Until the window has been revealed with
 // its first frame, a request to show or focus it is remembered rather than carried out: the
 // module asks for both while it sets the window up, before anything has been drawn.
 class QtWindowManager final : public QObject, public engine::WindowManager {

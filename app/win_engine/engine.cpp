@@ -65,16 +65,16 @@ public:
     ~Engine() override;
 
     HWND view() const { return m_view ? reinterpret_cast<HWND>(m_view->winId()) : nullptr; }
-    bool registerPlugin(const char* name);
+    bool registerFacility(const char* name);
     int start();
     std::optional<LRESULT> handleMessage(UINT message, WPARAM wparam, LPARAM lparam);
     void setNextFrameCallback(VrntFrameCallback callback, void* context);
     void forceRedraw();
 
 private:
-    template <typename Plugin> Plugin* adopt(std::unique_ptr<Plugin> plugin) {
-        Plugin* raw = plugin.get();
-        m_plugins.push_back(std::move(plugin));
+    template <typename Facility> Facility* adopt(std::unique_ptr<Facility> facility) {
+        Facility* raw = facility.get();
+        m_adopted.push_back(std::move(facility));
         return raw;
     }
     void drawFrame();
@@ -88,7 +88,7 @@ private:
     QStringList m_arguments;
     engine::Facilities m_facilities;
     win_engine::WindowManager* m_windowManager = nullptr;
-    std::vector<std::unique_ptr<QObject>> m_plugins;
+    std::vector<std::unique_ptr<QObject>> m_adopted;
     VrntFrameCallback m_frameCallback = nullptr;
     void* m_frameContext = nullptr;
     bool m_redrawPending = false;
@@ -131,16 +131,16 @@ Engine::Engine(const VrntEngineConfig& config)
 
 Engine::~Engine() {
     // Requests still under way are aborted first, so every waiting step finishes while the
-    // objects it reports to still exist; the module's widgets use the plug-ins to the end.
+    // objects it reports to still exist; the module's widgets use the facilities to the end.
     HttpClient::shutdown();
     delete m_view;
-    while (!m_plugins.empty())
-        m_plugins.pop_back();
+    while (!m_adopted.empty())
+        m_adopted.pop_back();
     m_parent.reset();
     m_application.reset();
 }
 
-bool Engine::registerPlugin(const char* name) {
+bool Engine::registerFacility(const char* name) {
     const QByteArray kind(name);
     if (kind == "messaging_core")
         m_facilities.messaging = adopt(std::make_unique<engine::QtMessagingCore>());
@@ -212,7 +212,7 @@ void Engine::drawFrame() {
 bool Engine::eventFilter(QObject* watched, QEvent* event) {
     // To Qt the view is a window of its own, and Alt+F4 pressed inside it would close the view
     // and leave the host's window empty. A close is the host window's to decide: it goes there,
-    // and from there to the window-manager plug-in, as the title bar's close button does.
+    // and from there to the window-manager facility, as the title bar's close button does.
     if (watched == m_view && event->type() == QEvent::Close) {
         event->ignore();
         PostMessageW(m_topLevel, WM_CLOSE, 0, 0);
@@ -250,8 +250,8 @@ VRNT_MODULE_EXPORT void* vrnt_engine_view(VrntEngine* engine) {
     return fromHandle(engine)->view();
 }
 
-VRNT_MODULE_EXPORT bool vrnt_engine_register_plugin(VrntEngine* engine, const char* name) {
-    return fromHandle(engine)->registerPlugin(name);
+VRNT_MODULE_EXPORT bool vrnt_engine_register_facility(VrntEngine* engine, const char* name) {
+    return fromHandle(engine)->registerFacility(name);
 }
 
 VRNT_MODULE_EXPORT int vrnt_engine_start(VrntEngine* engine) {

@@ -9,7 +9,7 @@
 
 namespace win_engine {
 
-// The window-manager plug-in over the host's native top-level window. Sizes are logical pixels,
+// The window-manager facility over the host's native top-level window. Sizes are logical pixels,
 // scaled by the window's DPI; size and minimum size are those of the client area, where the view
 // lives. Until the host has revealed the window with the first frame, show and focus requests are
 // remembered rather than carried out, so that nothing half-drawn ever reaches the screen.
@@ -33,7 +33,7 @@ public:
     void close() override;
     void setCloseListener(std::function<void()> onWindowClose) override;
 
-    // The top-level messages this plug-in answers (close requests, minimum size, a later start's
+    // The top-level messages this facility answers (close requests, minimum size, a later start's
     // activation, an installer's quit request, the reveal); absent for the others.
     std::optional<LRESULT> handleMessage(UINT message, WPARAM wparam, LPARAM lparam);
     // Brings the window back for a later start of the program, wherever it was.

@@ -1,6 +1,6 @@
 #pragma once
 
-// The three plug-ins with nothing platform-specific to hide: messaging core, screen information
+// The three facilities with nothing platform-specific to hide: messaging core, screen information
 // and URL launcher.
 
 #include "engine/facilities.h"

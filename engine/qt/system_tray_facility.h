@@ -11,7 +11,7 @@ class QMenu;
 
 namespace engine {
 
-// The system-tray plug-in over QSystemTrayIcon: one icon with a tooltip and a context menu, and
+// The system-tray facility over QSystemTrayIcon: one icon with a tooltip and a context menu, and
 // the icon's clicks reported by name ("click", "right-click", "double-click", "middle-click").
 class QtSystemTray final : public QObject, public engine::SystemTray {
     Q_OBJECT

@@ -51,8 +51,8 @@ bool EngineWindow::AfterCreate() {
     if (!controller_ || !controller_->HasEngine() || controller_->ViewWindow() == nullptr) {
         return false;
     }
-    if (hooks_.registerNativePlugins) {
-        hooks_.registerNativePlugins(*controller_);
+    if (hooks_.registerFacilities) {
+        hooks_.registerFacilities(*controller_);
     }
     if (hooks_.startModule) {
         if (const int code = hooks_.startModule(*controller_); code != 0) {

@@ -144,7 +144,7 @@ EngineHooks FakeEngine(EngineLog& log, Failure failure = Failure::None) {
         return std::make_unique<FakeController>(log, failure != Failure::NoEngine,
                                                 failure != Failure::NoView);
     };
-    hooks.registerNativePlugins = [&log](ViewController&) { log.calls.push_back("plugins"); };
+    hooks.registerFacilities = [&log](ViewController&) { log.calls.push_back("facilities"); };
     hooks.startModule = [&log, failure](ViewController&) {
         log.calls.push_back("start");
         return failure == Failure::ModuleRefuses ? 2 : 0;
@@ -385,7 +385,7 @@ TEST_CASE("the window stays hidden until the engine's first frame") {
     EngineLog log;
     EngineWindow window(EngineProject{}, FakeEngine(log));
     REQUIRE(window.Open(L"VRNT Wallet", {10, 10}, {1280, 720}));
-    CHECK_EQ(log.calls, std::vector<std::string>({"create", "plugins", "start", "next-frame", "redraw"}));
+    CHECK_EQ(log.calls, std::vector<std::string>({"create", "facilities", "start", "next-frame", "redraw"}));
     PumpPending();
     CHECK(!IsWindowVisible(window.GetHandle()));
     ProduceFrame(log);
@@ -463,7 +463,7 @@ TEST_CASE("RunHost: exit code 0 after the window closes, 1 when the engine canno
     }
     CHECK_EQ(exitCode, 0);
     CHECK_EQ(log.calls,
-             std::vector<std::string>({"create", "plugins", "start", "next-frame", "redraw", "frame"}));
+             std::vector<std::string>({"create", "facilities", "start", "next-frame", "redraw", "frame"}));
     CHECK(log.visibleAfterFrame);
     CHECK(log.destroyed);
     CHECK_EQ(log.project.assetDirectory, std::wstring(L"data\\assets_bundle"));
@@ -484,7 +484,7 @@ TEST_CASE("RunHost: exit code 0 after the window closes, 1 when the engine canno
     EngineLog refused;
     CHECK_EQ(platform_win::RunHost({FakeEngine(refused, Failure::ModuleRefuses), nullptr}), 2);
     CHECK(refused.destroyed);
-    CHECK_EQ(refused.calls, std::vector<std::string>({"create", "plugins", "start"}));
+    CHECK_EQ(refused.calls, std::vector<std::string>({"create", "facilities", "start"}));
     CHECK(!Win32Window::ClassRegistered());
     CHECK(!QuitPosted());
 }

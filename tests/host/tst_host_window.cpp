@@ -1,12 +1,12 @@
-// The host's window, engine and plug-ins, with a stand-in module: argument collection, the
-// plug-in order, reveal after the first frame, failures of the module, close handling, the
-// window-manager and tray plug-ins, and the single-instance lock.
+// The host's window, engine and facilities, with a stand-in module: argument collection, the
+// facility order, reveal after the first frame, failures of the module, close handling, the
+// window-manager and tray facilities, and the single-instance lock.
 
 #include "engine/qt/system_tray_facility.h"
 #include "host/arguments.h"
 #include "host/engine_project.h"
 #include "host/engine_window.h"
-#include "host/native_plugins.h"
+#include "host/facility_registration.h"
 #include "host/single_instance.h"
 #include "host/ui_engine.h"
 #include "host/window_manager_facility.h"
@@ -75,13 +75,13 @@ private Q_SLOTS:
         QVERIFY(project.entryPoint.isEmpty());
     }
 
-    void opensHiddenAndRegistersPluginsInOrder() {
+    void opensHiddenAndRegistersFacilitiesInOrder() {
         host::EngineWindow window(testProject({"ok", "second"}));
         QVERIFY(window.Open(QStringLiteral("VRNT Wallet"), QPoint(10, 10), QSize(1280, 720)));
         QVERIFY(!window.isVisible());
         QCOMPARE(window.windowTitle(), QStringLiteral("VRNT Wallet"));
         QCOMPARE(window.size(), QSize(1280, 720));
-        QCOMPARE(window.controller()->engine()->pluginNames(),
+        QCOMPARE(window.controller()->engine()->facilityNames(),
                  QStringList({"messaging_core", "local_notifications", "screen_info", "system_tray",
                               "url_launcher", "window_manager"}));
         QWidget* root = moduleRoot(window);

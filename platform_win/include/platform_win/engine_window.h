@@ -34,7 +34,7 @@ public:
     virtual bool HasEngine() const = 0;
     // The native child window the engine draws into; null when there is no view.
     virtual HWND ViewWindow() const = 0;
-    // Offers a top-level message to the engine and its plug-ins; a value means they handled it.
+    // Offers a top-level message to the engine and its facilities; a value means they handled it.
     virtual std::optional<LRESULT> HandleTopLevelMessage(HWND window, UINT message, WPARAM wparam,
                                                          LPARAM lparam) = 0;
     virtual void ReloadSystemFonts() = 0;
@@ -48,9 +48,9 @@ struct EngineHooks {
     // whose view will live in `parent`; null when either cannot be created.
     std::function<std::unique_ptr<ViewController>(const EngineProject&, HWND parent, int width, int height)>
         createController;
-    // Registers the native plug-ins with the controller's engine, in their fixed order.
-    std::function<void(ViewController&)> registerNativePlugins;
-    // Runs the application module's entry once the plug-ins are in place: 0, or the exit code the
+    // Registers the facilities with the controller's engine, in their fixed order.
+    std::function<void(ViewController&)> registerFacilities;
+    // Runs the application module's entry once the facilities are in place: 0, or the exit code the
     // program ends with (the engine has said why on the standard error stream).
     std::function<int(ViewController&)> startModule;
 };

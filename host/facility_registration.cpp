@@ -1,4 +1,4 @@
-#include "host/native_plugins.h"
+#include "host/facility_registration.h"
 
 #include "engine/qt/simple_facilities.h"
 #include "engine/qt/system_tray_facility.h"
@@ -8,14 +8,14 @@
 
 namespace host {
 
-QStringList nativePluginNames() {
+QStringList facilityNames() {
     return {QStringLiteral("messaging_core"), QStringLiteral("local_notifications"),
             QStringLiteral("screen_info"),    QStringLiteral("system_tray"),
             QStringLiteral("url_launcher"),   QStringLiteral("window_manager")};
 }
 
-void RegisterNativePlugins(UiEngine& engine, Win32Window& window) {
-    const QStringList names = nativePluginNames();
+void RegisterFacilities(UiEngine& engine, Win32Window& window) {
+    const QStringList names = facilityNames();
     engine::Facilities& facilities = engine.facilities();
     facilities.messaging = engine.adopt(names[0], std::make_unique<engine::QtMessagingCore>());
     facilities.notifications = engine.adopt(names[1], std::make_unique<QtLocalNotifications>());

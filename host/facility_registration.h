@@ -7,11 +7,11 @@ namespace host {
 class UiEngine;
 class Win32Window;
 
-// Registers the six native plug-ins with the engine in their fixed order: messaging core, local
+// Registers the six facilities with the engine in their fixed order: messaging core, local
 // notifications, screen information, system tray, URL launcher, window manager.
-void RegisterNativePlugins(UiEngine& engine, Win32Window& window);
+void RegisterFacilities(UiEngine& engine, Win32Window& window);
 
 // The registration names, in registration order.
-QStringList nativePluginNames();
+QStringList facilityNames();
 
 } // namespace host
