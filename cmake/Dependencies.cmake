@@ -2,9 +2,9 @@
 # the same libraries in the prefix scripts/build-windows makes from Debian's sources.
 set(CMAKE_AUTOMOC ON)
 if(WIN32)
-    # No Qt HttpServer (the devnet stays on Linux), no Multimedia (no camera), no D-Bus, no libsecret:
-    # DPAPI seals secrets there.
-    find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Test Concurrent)
+    # No Qt HttpServer (the devnet stays on Linux), no D-Bus, no libsecret: DPAPI seals secrets
+    # there. Multimedia is the camera's, over Media Foundation (app/camera_win.cmake).
+    find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Multimedia Test Concurrent)
 else()
     find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network HttpServer Multimedia Test Concurrent DBus)
 endif()

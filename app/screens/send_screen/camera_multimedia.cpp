@@ -1,7 +1,9 @@
-// The camera stack as a plug-in of the module, data/camera.so: Qt Multimedia and the sound and
-// video libraries under it are loaded when the scanner opens, not when the wallet starts.
-// camera_plugin.cpp loads it and wraps its object in a Camera; the two meet only through the C
-// entry below and the object's signals and slot by name.
+// The camera over Qt Multimedia. On Linux it is a plug-in of the module, data/camera.so: Qt
+// Multimedia and the sound and video libraries under it are loaded when the scanner opens, not when
+// the wallet starts; camera_plugin.cpp loads it. On Windows the module links it (a static Qt cannot
+// be loaded a second time from a DLL of its own) and camera_win.cpp calls it once Media Foundation
+// is known to load. Both wrap its object in a Camera (camera_source.cpp) and meet it only through
+// the C entry below and the object's signals and slot by name.
 
 #include <QCamera>
 #include <QImage>
@@ -50,9 +52,15 @@ private:
 
 } // namespace
 
+#ifdef _WIN32
+#define VRNT_CAMERA_ENTRY extern "C"
+#else
+#define VRNT_CAMERA_ENTRY extern "C" __attribute__((visibility("default")))
+#endif
+
 // Starts the default camera. Returns an object with the signals frame(QImage) and failed() and
 // the slot stop(), owned by the caller; or nullptr with `problem` set to the text to show.
-extern "C" __attribute__((visibility("default"))) QObject* vrnt_camera_open(QString* problem) {
+VRNT_CAMERA_ENTRY QObject* vrnt_camera_open(QString* problem) {
     const QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
     if (inputs.isEmpty()) {
         *problem = QStringLiteral("Камера не найдена");

@@ -16,9 +16,6 @@ namespace {
 
 using OpenCamera = QObject* (*)(QString* problem);
 
-const QString kUnavailable =
-    QStringLiteral("Камера недоступна — выберите изображение из буфера обмена или файла");
-
 // The plug-in sits beside the module (data/app.so); a program that links this code itself (the
 // tests) looks in data/ beside the program.
 QStringList pluginCandidates() {
@@ -49,31 +46,14 @@ OpenCamera loadPlugin() {
     return nullptr;
 }
 
-class PluginCamera final : public Camera {
-public:
-    PluginCamera(QObject* source, QObject* parent)
-        : Camera(parent)
-        , m_source(source) {
-        m_source->setParent(this);
-        // By name: the plug-in's class has its own meta-object, unknown to this module.
-        connect(m_source, SIGNAL(frame(QImage)), this, SIGNAL(frame(QImage)));
-        connect(m_source, SIGNAL(failed()), this, SIGNAL(failed()));
-    }
-
-    void stop() override { QMetaObject::invokeMethod(m_source, "stop"); }
-
-private:
-    QObject* m_source;
-};
-
 } // namespace
 
 Camera* Camera::open(QObject* parent, QString* problem) {
     static const OpenCamera openCamera = loadPlugin();
     if (!openCamera) {
-        *problem = kUnavailable;
+        *problem = unavailableText();
         return nullptr;
     }
     QObject* source = openCamera(problem);
-    return source ? new PluginCamera(source, parent) : nullptr;
+    return source ? over(source, parent) : nullptr;
 }
