@@ -32,6 +32,10 @@
 
 #include <optional>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -71,15 +75,34 @@ QFileDialog* imageDialog() {
     return nullptr;
 }
 
-// What the scanner says when there is no camera; nothing when this machine has one. A build without
-// a camera stack (Windows: no Qt Multimedia) never has one and points to the picture sources.
+#ifdef Q_OS_WIN
+// Whether this system has Media Foundation, asked of the system itself: Windows editions without
+// the Media Feature Pack do not, nor does wine with its DLLs turned off (tests/wine/camera.cmake).
+bool mediaFoundationLoads() {
+    for (const wchar_t* dll : {L"mf.dll", L"mfplat.dll", L"mfreadwrite.dll", L"evr.dll"}) {
+        if (!::LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32))
+            return false;
+    }
+    return true;
+}
+#endif
+
+const QString kCameraUnavailable = u"Камера недоступна — выберите изображение из буфера обмена или файла"_s;
+
+// What the scanner says when there is no camera; nothing when this machine has one. Without the
+// camera stack it points to the picture sources.
 std::optional<QString> noCameraText() {
+#ifdef Q_OS_WIN
+    // Asked before Qt Multimedia, which calls into Media Foundation as it starts.
+    if (!mediaFoundationLoads())
+        return kCameraUnavailable;
+#endif
 #if __has_include(<QMediaDevices>)
     if (!QMediaDevices::videoInputs().isEmpty())
         return std::nullopt;
     return u"Камера не найдена"_s;
 #else
-    return u"Камера недоступна — выберите изображение из буфера обмена или файла"_s;
+    return kCameraUnavailable;
 #endif
 }
 
@@ -91,6 +114,11 @@ class TestSendScreen : public gui::ScreenTest {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_files.isValid());
+#ifdef Q_OS_WIN
+        // The run with Media Foundation turned off must have it off, or it tests the usual case.
+        if (qEnvironmentVariableIsSet("VRNT_TEST_MEDIA_FOUNDATION_OFF"))
+            QVERIFY2(!mediaFoundationLoads(), "Media Foundation loads although this run turned it off");
+#endif
         HomeScreen::setUpdateCheckDelayMs(3600 * 1000); // the update check has tests of its own
     }
     void init() {

@@ -7,8 +7,9 @@
 set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX names the prefix}"
 # winemenubuilder would turn a shortcut made in the prefix (the installer test makes one) into a
-# menu entry of this machine's desktop.
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEARCH=win64
+# menu entry of this machine's desktop. VRNT_WINE_DLL_OVERRIDES adds a test's own (DLLs turned off).
+export WINEDEBUG=-all WINEARCH=win64
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d${VRNT_WINE_DLL_OVERRIDES:+;$VRNT_WINE_DLL_OVERRIDES}"
 
 case ${1:-} in
     --boot)

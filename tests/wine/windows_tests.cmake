@@ -59,6 +59,7 @@ foreach(kind unit gui)
 endforeach()
 
 include(${CMAKE_CURRENT_LIST_DIR}/installer.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/camera.cmake)
 
 # The program as a user gets it, under wine + Xvfb against the devnet running natively: the
 # installer run silently, then the installed program: window, seed screen, a new DPAPI-sealed
