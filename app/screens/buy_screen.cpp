@@ -64,7 +64,7 @@ QWidget* instructionStep(const QString& number, const QString& text, QWidget* pa
     auto* badge = new QLabel(number, row);
     badge->setFixedSize(24, 24);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setFont(ui::textFont(12, QFont::Bold));
+    badge->setFont(ui::textFont(ui::type::small, QFont::Bold));
     ui::setRole(badge, QStringLiteral("stepNumber"));
     layout->addWidget(badge, 0, Qt::AlignTop);
     layout->addWidget(textLabel(text, row, 13, ui::TextRole::Soft), 1);
@@ -270,7 +270,7 @@ QWidget* BuyScreen::buildDepositView() {
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(14, 12, 14, 12);
     auto* address = new QLabel(m_depositAddress, box);
-    address->setFont(ui::monoFont(12));
+    address->setFont(ui::monoFont(ui::type::small));
     address->setWordWrap(true);
     ui::setRole(address, ui::TextRole::Body);
     address->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -45,7 +45,7 @@ QLabel* avatar(const QString& name, QWidget* parent) {
     letter->setObjectName(QStringLiteral("avatar"));
     letter->setFixedSize(42, 42);
     letter->setAlignment(Qt::AlignCenter);
-    letter->setFont(ui::textFont(18, QFont::Bold));
+    letter->setFont(ui::textFont(ui::type::title, QFont::Bold));
     return letter;
 }
 
@@ -90,7 +90,7 @@ ContactsScreen::ContactsScreen(bool pickMode, QWidget* parent)
     m_empty = new QLabel(this);
     m_empty->setObjectName(QStringLiteral("emptyText"));
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setFont(ui::textFont(15));
+    m_empty->setFont(ui::textFont(ui::type::lead));
     ui::setRole(m_empty, ui::TextRole::Muted);
     body->addWidget(m_empty, 1);
     layout->addLayout(body, 1);
@@ -183,11 +183,11 @@ QWidget* ContactsScreen::buildCard(const Contact& contact, QWidget* parent) {
     texts->setSpacing(2);
     auto* name = new ui::ElidedLabel(contact.name, card);
     name->setObjectName(QStringLiteral("contactName"));
-    name->setFont(ui::textFont(15, QFont::DemiBold));
+    name->setFont(ui::textFont(ui::type::lead, QFont::DemiBold));
     ui::setRole(name, ui::TextRole::Body);
     auto* address = new ui::ElidedLabel(contact.address, card);
     address->setObjectName(QStringLiteral("contactAddress"));
-    address->setFont(ui::monoFont(11));
+    address->setFont(ui::monoFont(ui::type::caption));
     ui::setRole(address, ui::TextRole::Muted);
     texts->addWidget(name);
     texts->addWidget(address);

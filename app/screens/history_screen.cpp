@@ -87,7 +87,7 @@ HistoryScreen::HistoryScreen(const QString& address, QWidget* parent)
         tab->setAccessibleName(tab->text());
         tab->setCheckable(true);
         tab->setCursor(Qt::PointingHandCursor);
-        tab->setFont(ui::textFont(14, QFont::Medium));
+        tab->setFont(ui::textFont(ui::type::base, QFont::Medium));
         tab->setIconSize(QSize(20, 20));
         tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         tab->setFixedHeight(46);
@@ -130,7 +130,7 @@ QWidget* HistoryScreen::buildListTab() {
     layout->addWidget(buildChips(tab));
 
     m_found = new QLabel(tab);
-    m_found->setFont(ui::textFont(12));
+    m_found->setFont(ui::textFont(ui::type::small));
     ui::setRole(m_found, ui::TextRole::Muted);
     layout->addWidget(m_found);
 
@@ -160,7 +160,7 @@ QWidget* HistoryScreen::buildListTab() {
     emptyLayout->addWidget(ui::iconLabel(ui::Icon::SearchOff, ui::colors::textDim, 48, m_emptyPage), 0,
                            Qt::AlignHCenter);
     m_emptyText = new QLabel(m_emptyPage);
-    m_emptyText->setFont(ui::textFont(15));
+    m_emptyText->setFont(ui::textFont(ui::type::lead));
     ui::setRole(m_emptyText, ui::TextRole::Muted);
     m_emptyText->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(m_emptyText);
@@ -174,7 +174,7 @@ QWidget* HistoryScreen::buildSearchField(QWidget* parent) {
     m_search = new QLineEdit(parent);
     m_search->setAccessibleName(QStringLiteral("Поиск"));
     m_search->setPlaceholderText(QStringLiteral("Адрес, сумма, дата..."));
-    m_search->setFont(ui::textFont(14));
+    m_search->setFont(ui::textFont(ui::type::base));
     m_search->setMinimumHeight(46);
     ui::setRole(m_search, QStringLiteral("search"));
     auto* row = new QHBoxLayout(m_search);

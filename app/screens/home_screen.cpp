@@ -157,11 +157,11 @@ void HomeScreen::buildTitleBar() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     auto* name = ui::label(QStringLiteral("Varnet"), ui::TextRole::Title,
-                           ui::textFont(18, QFont::DemiBold, 1.2), title);
+                           ui::textFont(ui::type::title, QFont::DemiBold, 1.2), title);
     name->setObjectName(QStringLiteral("titleText"));
     m_badge = new QLabel(title);
     m_badge->setObjectName(QStringLiteral("chainBadge"));
-    m_badge->setFont(ui::textFont(11, QFont::DemiBold));
+    m_badge->setFont(ui::textFont(ui::type::caption, QFont::DemiBold));
     m_badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(name, 0, Qt::AlignVCenter);
     row->addWidget(m_badge, 0, Qt::AlignVCenter);
@@ -209,7 +209,8 @@ QWidget* HomeScreen::buildBalanceCard(QWidget* parent) {
     layout->addWidget(logo, 0, Qt::AlignHCenter);
 
     auto* heading = new QHBoxLayout;
-    heading->addWidget(ui::label(QStringLiteral("Баланс"), ui::TextRole::Muted, ui::textFont(14), card));
+    heading->addWidget(
+        ui::label(QStringLiteral("Баланс"), ui::TextRole::Muted, ui::textFont(ui::type::base), card));
     heading->addStretch(1);
     m_eye = ui::iconButton(ui::Icon::Visibility, QString(), ui::colors::textMuted, card, 20);
     connect(m_eye, &QToolButton::clicked, this, [this] {
@@ -221,13 +222,14 @@ QWidget* HomeScreen::buildBalanceCard(QWidget* parent) {
 
     auto* amount = new QHBoxLayout;
     amount->setSpacing(8);
-    m_balanceLabel = ui::label(QString(), ui::TextRole::Amount, ui::textFont(34, QFont::Bold), card);
+    m_balanceLabel =
+        ui::label(QString(), ui::TextRole::Amount, ui::textFont(ui::type::balance, QFont::Bold), card);
     m_balanceLabel->setObjectName(QStringLiteral("balanceValue"));
     m_balanceLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     amount->addWidget(m_balanceLabel, 0, Qt::AlignBaseline);
-    amount->addWidget(
-        ui::label(QStringLiteral("VRNT"), ui::TextRole::Muted, ui::textFont(16, QFont::Medium), card), 0,
-        Qt::AlignBaseline);
+    amount->addWidget(ui::label(QStringLiteral("VRNT"), ui::TextRole::Muted,
+                                ui::textFont(ui::type::heading, QFont::Medium), card),
+                      0, Qt::AlignBaseline);
     amount->addStretch(1);
     layout->addLayout(amount);
 
@@ -237,7 +239,7 @@ QWidget* HomeScreen::buildBalanceCard(QWidget* parent) {
     line->setContentsMargins(12, 8, 12, 8);
     line->setSpacing(8);
     line->addWidget(ui::iconLabel(ui::Icon::Wallet, ui::colors::textMuted, 18, addressLine));
-    m_addressLabel = ui::label(QString(), ui::TextRole::Soft, ui::monoFont(13), addressLine);
+    m_addressLabel = ui::label(QString(), ui::TextRole::Soft, ui::monoFont(ui::type::note), addressLine);
     m_addressLabel->setObjectName(QStringLiteral("addressText"));
     line->addWidget(m_addressLabel);
     line->addStretch(1);
@@ -297,8 +299,8 @@ QWidget* HomeScreen::buildNetworkCard(QWidget* parent) {
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(18, 14, 18, 14);
     layout->setSpacing(2);
-    layout->addWidget(
-        ui::label(QStringLiteral("Сеть"), ui::TextRole::Title, ui::textFont(16, QFont::DemiBold), card));
+    layout->addWidget(ui::label(QStringLiteral("Сеть"), ui::TextRole::Title,
+                                ui::textFont(ui::type::heading, QFont::DemiBold), card));
     layout->addSpacing(6);
     layout->addWidget(new home::InfoRow(QStringLiteral("Сеть"), QStringLiteral("Varnet"), card));
     layout->addWidget(new home::InfoRow(QStringLiteral("Токен"), QStringLiteral("VRNT"), card));
@@ -322,8 +324,8 @@ QWidget* HomeScreen::buildNetworkCard(QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(6);
-    row->addWidget(ui::label(QStringLiteral("Обеспечение USDT"), ui::TextRole::Muted, ui::textFont(14),
-                             m_coverageBlock));
+    row->addWidget(ui::label(QStringLiteral("Обеспечение USDT"), ui::TextRole::Muted,
+                             ui::textFont(ui::type::base), m_coverageBlock));
     row->addStretch(1);
     m_coverageIcon = new ui::IconLabel(m_coverageBlock);
     m_coverageIcon->setObjectName(QStringLiteral("coverageIcon"));
@@ -332,7 +334,7 @@ QWidget* HomeScreen::buildNetworkCard(QWidget* parent) {
     row->addWidget(m_coverageIcon);
     m_coverageText = new QLabel(m_coverageBlock);
     m_coverageText->setObjectName(QStringLiteral("coverageText"));
-    m_coverageText->setFont(ui::textFont(14, QFont::DemiBold));
+    m_coverageText->setFont(ui::textFont(ui::type::base, QFont::DemiBold));
     row->addWidget(m_coverageText);
     block->addLayout(row);
     layout->addWidget(m_coverageBlock);
@@ -478,7 +480,7 @@ QCoro::Task<void> HomeScreen::showQrDialog() {
     chipLayout->setContentsMargins(10, 8, 10, 8);
     chipLayout->setSpacing(6);
     chipLayout->addWidget(ui::iconLabel(ui::Icon::Copy, ui::colors::accent, 16, chip));
-    auto* full = ui::label(address, ui::TextRole::Soft, ui::monoFont(10), chip);
+    auto* full = ui::label(address, ui::TextRole::Soft, ui::monoFont(ui::type::micro), chip);
     full->setObjectName(QStringLiteral("fullAddress"));
     full->setWordWrap(true);
     chipLayout->addWidget(full, 1);

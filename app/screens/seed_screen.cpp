@@ -53,11 +53,11 @@ QWidget* header(QWidget* parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     auto* name = new QLabel(QStringLiteral("Varnet"), box);
-    name->setFont(ui::textFont(28, QFont::Bold));
+    name->setFont(ui::textFont(ui::type::brand, QFont::Bold));
     ui::setRole(name, ui::TextRole::Title);
     name->setAlignment(Qt::AlignCenter);
     auto* wallet = new QLabel(QStringLiteral("Wallet"), box);
-    wallet->setFont(ui::textFont(16, QFont::Normal, 3));
+    wallet->setFont(ui::textFont(ui::type::heading, QFont::Normal, 3));
     ui::setRole(wallet, ui::TextRole::Muted);
     wallet->setAlignment(Qt::AlignCenter);
     layout->addWidget(name);
@@ -75,7 +75,7 @@ QFrame* notice(QWidget* parent) {
     layout->addWidget(ui::iconLabel(ui::Icon::Warning, ui::colors::accent, 22, box), 0, Qt::AlignTop);
     auto* text = new QLabel(kNotice, box);
     text->setWordWrap(true);
-    text->setFont(ui::textFont(13));
+    text->setFont(ui::textFont(ui::type::note));
     ui::setRole(text, ui::TextRole::Accent);
     layout->addWidget(text, 1);
     return box;
@@ -151,7 +151,7 @@ SeedScreen::SeedScreen(QWidget* parent)
     m_errorLabel->setObjectName(QStringLiteral("seedError"));
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setTextFormat(Qt::PlainText);
-    m_errorLabel->setFont(ui::textFont(13));
+    m_errorLabel->setFont(ui::textFont(ui::type::note));
     ui::setRole(m_errorLabel, ui::TextRole::Error);
     column->addWidget(m_errorLabel);
 

@@ -72,9 +72,9 @@ SellScreen::SellScreen(const QString& address, double balance, QWidget* parent)
     availableLayout->setContentsMargins(18, 14, 18, 14);
     availableLayout->setSpacing(4);
     availableLayout->addWidget(
-        ui::label(QStringLiteral("Доступно"), ui::TextRole::Muted, ui::textFont(13), available));
+        ui::label(QStringLiteral("Доступно"), ui::TextRole::Muted, ui::textFont(ui::type::note), available));
     auto* amount = new QLabel(WalletService::formatBalance(balance) + QStringLiteral(" VRNT"), available);
-    amount->setFont(ui::textFont(24, QFont::Bold));
+    amount->setFont(ui::textFont(ui::type::amountLarge, QFont::Bold));
     ui::setRole(amount, ui::TextRole::Amount);
     availableLayout->addWidget(amount);
     column->addWidget(available);
@@ -84,7 +84,7 @@ SellScreen::SellScreen(const QString& address, double balance, QWidget* parent)
     rateRow->addStretch(1);
     rateRow->addWidget(ui::iconLabel(ui::Icon::CurrencyExchange, ui::colors::accent, 18, content));
     auto* rate = new QLabel(exchange::rateText(), content);
-    rate->setFont(ui::textFont(14));
+    rate->setFont(ui::textFont(ui::type::base));
     ui::setRole(rate, ui::TextRole::Soft);
     rateRow->addWidget(rate);
     rateRow->addStretch(1);
@@ -100,13 +100,14 @@ SellScreen::SellScreen(const QString& address, double balance, QWidget* parent)
 
     m_previewLabel = new QLabel(content);
     m_previewLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_previewLabel->setFont(ui::textFont(15, QFont::DemiBold));
+    m_previewLabel->setFont(ui::textFont(ui::type::lead, QFont::DemiBold));
     ui::setRole(m_previewLabel, ui::TextRole::Amount);
     column->addWidget(m_previewLabel);
 
     const QString tronLabel = QStringLiteral("TRON-адрес получателя");
     auto* tronCaptionRow = new QHBoxLayout;
-    tronCaptionRow->addWidget(ui::label(tronLabel, ui::TextRole::Muted, ui::textFont(13), content));
+    tronCaptionRow->addWidget(
+        ui::label(tronLabel, ui::TextRole::Muted, ui::textFont(ui::type::note), content));
     tronCaptionRow->addStretch(1);
     m_addressLink = ui::textButton(QString(), content);
     connect(m_addressLink, &QPushButton::clicked, this, &SellScreen::toggleOwnAddress);
@@ -116,10 +117,11 @@ SellScreen::SellScreen(const QString& address, double balance, QWidget* parent)
     m_tronField = new ui::TextField(QString(), content);
     m_tronField->edit()->setAccessibleName(tronLabel);
     m_tronField->setHint(QStringLiteral("T..."));
-    m_tronField->edit()->setFont(ui::monoFont(12));
+    m_tronField->edit()->setFont(ui::monoFont(ui::type::small));
     // The application's style sheet sets the size of every field, which outweighs setFont.
-    m_tronField->edit()->setStyleSheet(
-        QStringLiteral("QLineEdit { font-family: '%1'; font-size: 12px; }").arg(ui::monoFont(12).family()));
+    m_tronField->edit()->setStyleSheet(QStringLiteral("QLineEdit { font-family: '%1'; font-size: %2px; }")
+                                           .arg(ui::monoFont(ui::type::small).family())
+                                           .arg(ui::type::small));
     QToolButton* paste =
         ui::iconButton(ui::Icon::Paste, QStringLiteral("Вставить"), ui::colors::accent, content, 20);
     connect(paste, &QToolButton::clicked, this, &SellScreen::pasteAddress);
@@ -136,7 +138,7 @@ SellScreen::SellScreen(const QString& address, double balance, QWidget* parent)
     auto* warningText = new QLabel(
         QStringLiteral("Убедитесь что TRON-адрес верный — транзакцию невозможно отменить."), warning);
     warningText->setWordWrap(true);
-    warningText->setFont(ui::textFont(13));
+    warningText->setFont(ui::textFont(ui::type::note));
     ui::setRole(warningText, ui::TextRole::Warning);
     warningRow->addWidget(warningText, 1);
     column->addWidget(warning);

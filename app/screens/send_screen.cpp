@@ -81,11 +81,11 @@ QWidget* SendScreen::buildForm() {
     auto* cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(16, 14, 16, 14);
     auto* available = new QLabel(QStringLiteral("Доступно"), card);
-    available->setFont(ui::textFont(14));
+    available->setFont(ui::textFont(ui::type::base));
     ui::setRole(available, ui::TextRole::Muted);
     auto* amount = new QLabel(WalletService::formatBalance(m_balance) + QStringLiteral(" VRNT"), card);
     amount->setObjectName(QStringLiteral("availableBalance"));
-    amount->setFont(ui::textFont(16, QFont::DemiBold));
+    amount->setFont(ui::textFont(ui::type::heading, QFont::DemiBold));
     ui::setRole(amount, ui::TextRole::Amount);
     cardRow->addWidget(available);
     cardRow->addStretch(1);
@@ -99,7 +99,7 @@ QWidget* SendScreen::buildForm() {
     recipientRow->addWidget(m_recipient, 1);
     auto* buttons = new QVBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addSpacing(QFontMetrics(ui::textFont(13)).height() + 6);
+    buttons->addSpacing(QFontMetrics(ui::textFont(ui::type::note)).height() + 6);
     auto* pair = new QHBoxLayout;
     pair->setSpacing(8);
     QToolButton* contacts = squareButton(ui::Icon::Contacts, QStringLiteral("Выбрать из контактов"), content);
@@ -117,7 +117,7 @@ QWidget* SendScreen::buildForm() {
     column->addWidget(m_amount);
 
     auto* hint = new QLabel(QStringLiteral("+ 1 VRNT газ за перевод"), content);
-    hint->setFont(ui::textFont(13));
+    hint->setFont(ui::textFont(ui::type::note));
     ui::setRole(hint, ui::TextRole::Muted);
     column->addWidget(hint);
     column->addStretch(1);

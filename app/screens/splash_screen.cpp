@@ -42,13 +42,13 @@ std::chrono::milliseconds& routeDelayValue() {
 }
 
 QFont initialFont() {
-    return ui::textFont(52, QFont::Bold, -1);
+    return ui::textFont(ui::type::emblem, QFont::Bold, -1);
 }
 QFont nameFont() {
-    return ui::textFont(32, QFont::Bold, 2);
+    return ui::textFont(ui::type::brandLarge, QFont::Bold, 2);
 }
 QFont walletFont() {
-    return ui::textFont(13, QFont::Normal, 6);
+    return ui::textFont(ui::type::note, QFont::Normal, 6);
 }
 
 // CSS/Flutter "ease-in": cubic-bezier(0.42, 0, 1, 1).

@@ -55,7 +55,7 @@ TronSendScreen::TronSendScreen(const QString& address, std::optional<double> bal
     auto* amount = new QLabel(shown + QStringLiteral(" USDT"), available);
     amount->setTextFormat(Qt::PlainText);
     amount->setAccessibleName(amount->text());
-    amount->setFont(ui::textFont(22, QFont::Bold));
+    amount->setFont(ui::textFont(ui::type::amount, QFont::Bold));
     ui::setRole(amount, ui::TextRole::Amount);
     availableLayout->addWidget(caption);
     availableLayout->addWidget(amount);
@@ -72,7 +72,7 @@ TronSendScreen::TronSendScreen(const QString& address, std::optional<double> bal
 
     auto* note = new QLabel(QStringLiteral("Газ оплачивается в TRX"), body);
     ui::setRole(note, ui::TextRole::Muted);
-    note->setFont(ui::textFont(13));
+    note->setFont(ui::textFont(ui::type::note));
     column->addWidget(note);
     column->addStretch(1);
 
@@ -132,7 +132,7 @@ QCoro::Task<bool> TronSendScreen::confirm(const QString& recipient, double amoun
     auto* warning = new QLabel(
         QStringLiteral("Транзакция будет отправлена в реальную сеть TRON и её невозможно отменить."));
     warning->setWordWrap(true);
-    warning->setFont(ui::textFont(12));
+    warning->setFont(ui::textFont(ui::type::small));
     ui::setRole(warning, ui::TextRole::Muted);
     summary.body()->addWidget(warning);
     co_return co_await summary.ask(QStringLiteral("Отправить"));

@@ -151,7 +151,7 @@ QWidget* TronWalletScreen::buildWalletView() {
     auto* addressRow = new QHBoxLayout(addressBox);
     addressRow->setContentsMargins(14, 12, 14, 12);
     m_addressLabel = new QLabel(addressBox);
-    m_addressLabel->setFont(ui::monoFont(12));
+    m_addressLabel->setFont(ui::monoFont(ui::type::small));
     ui::setRole(m_addressLabel, ui::TextRole::Body);
     m_addressLabel->setWordWrap(true);
     addressRow->addWidget(m_addressLabel, 1);
@@ -168,7 +168,7 @@ QWidget* TronWalletScreen::buildWalletView() {
                                   "используйте раздел «Купить VRNT»."),
                    info);
     infoText->setWordWrap(true);
-    infoText->setFont(ui::textFont(13));
+    infoText->setFont(ui::textFont(ui::type::note));
     ui::setRole(infoText, ui::TextRole::Note);
     infoRow->addWidget(infoText, 1);
     column->addWidget(info);
@@ -304,7 +304,7 @@ QCoro::Task<void> TronWalletScreen::showSeedPhraseDialog(const QString& phrase) 
                      warningText.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
     warning->setAccessibleName(QStringLiteral("⚠️ ") + warningText);
     warning->setWordWrap(true);
-    warning->setFont(ui::textFont(13));
+    warning->setFont(ui::textFont(ui::type::note));
     ui::setRole(warning, ui::TextRole::Warning);
     dialog->body()->addWidget(warning);
     dialog->body()->addWidget(new SeedPhraseView(phrase.split(QLatin1Char(' ')), dialog->panel()));

@@ -77,7 +77,7 @@ UpdateDialog::UpdateDialog(const QWidget* from, const QString& current, const QS
     m_advice->setText(QStringLiteral("<p style=\"line-height: 150%\">%1<br>%2</p>")
                           .arg(kAdviceFirst.toHtmlEscaped(), kAdviceSecond.toHtmlEscaped()));
     m_advice->setAccessibleName(kAdviceFirst + QLatin1Char('\n') + kAdviceSecond);
-    m_advice->setFont(ui::textFont(14));
+    m_advice->setFont(ui::textFont(ui::type::base));
     ui::setRole(m_advice, ui::TextRole::Soft);
     body()->addWidget(m_advice);
 

@@ -45,7 +45,7 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(ui::kButtonHeight);
         setAccessibleName(kAddLabel);
-        m_label->setFont(ui::textFont(16, QFont::DemiBold));
+        m_label->setFont(ui::textFont(ui::type::heading, QFont::DemiBold));
         ui::setRole(m_label, ui::TextRole::OnAccent);
         for (QWidget* part : {static_cast<QWidget*>(m_plus), static_cast<QWidget*>(m_spinner),
                               static_cast<QWidget*>(m_label)})

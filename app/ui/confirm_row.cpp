@@ -15,7 +15,7 @@ QWidget* confirmRow(const QString& label, const QString& value, bool highlighted
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 3, 0, 3);
     auto* name = new QLabel(label, row);
-    name->setFont(textFont(14));
+    name->setFont(textFont(type::base));
     setRole(name, TextRole::Muted);
     auto* shown = new QLabel(value, row);
     shown->setObjectName(QStringLiteral("confirmValue"));

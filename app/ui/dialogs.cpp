@@ -85,7 +85,7 @@ Dialog::Dialog(const QWidget* from, const QString& title, bool dismissible)
     auto* layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(24, 22, 24, 12);
     layout->setSpacing(14);
-    m_title->setFont(textFont(19, QFont::DemiBold));
+    m_title->setFont(textFont(type::dialogTitle, QFont::DemiBold));
     m_title->setWordWrap(true);
     setRole(m_title, TextRole::Body);
     m_title->setVisible(!title.isEmpty());
@@ -236,7 +236,7 @@ QCoro::Task<bool> confirm(const QWidget* from, ConfirmOptions options) {
     if (!options.text.isEmpty()) {
         auto* text = new QLabel(options.text, dialog->panel());
         text->setWordWrap(true);
-        text->setFont(textFont(14));
+        text->setFont(textFont(type::base));
         setRole(text, TextRole::Soft);
         dialog->body()->addWidget(text);
     }

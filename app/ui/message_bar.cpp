@@ -18,7 +18,7 @@ MessageBar::MessageBar(QWidget* parent)
     layout->setContentsMargins(16, 14, 16, 14);
     m_label->setWordWrap(true);
     m_label->setTextFormat(Qt::PlainText);
-    m_label->setFont(textFont(14));
+    m_label->setFont(textFont(type::base));
     setRole(m_label, TextRole::Body);
     setRole(this, QStringLiteral("neutral"));
     layout->addWidget(m_label);

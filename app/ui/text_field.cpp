@@ -21,7 +21,7 @@ TextField::TextField(const QString& label, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
 
-    m_label->setFont(textFont(13));
+    m_label->setFont(textFont(type::note));
     setRole(m_label, TextRole::Muted);
     m_label->setVisible(!label.isEmpty());
     m_label->setBuddy(m_edit);
@@ -32,7 +32,7 @@ TextField::TextField(const QString& label, QWidget* parent)
     auto* fieldRow = new QHBoxLayout(m_edit);
     fieldRow->setContentsMargins(0, 0, 10, 0);
     fieldRow->addStretch(1);
-    m_suffix->setFont(textFont(14));
+    m_suffix->setFont(textFont(type::base));
     setRole(m_suffix, TextRole::Muted);
     m_suffix->hide();
     fieldRow->addWidget(m_suffix);
@@ -40,7 +40,7 @@ TextField::TextField(const QString& label, QWidget* parent)
     fieldRow->addLayout(m_suffixes);
     layout->addWidget(m_edit);
 
-    m_error->setFont(textFont(12));
+    m_error->setFont(textFont(type::small));
     m_error->setWordWrap(true);
     setRole(m_error, TextRole::Error);
     m_error->hide();

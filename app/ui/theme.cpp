@@ -123,25 +123,25 @@ void setRole(QWidget* widget, const QString& role) {
 }
 
 QString Theme::styleSheet() {
-    // "@name" stands for the palette colour of that name.
+    // "@name" stands for the palette colour of that name, "@size.name" for a size of the type scale.
     QString sheet = QStringLiteral(R"(
 QWidget { color: @text; }
 QWidget#screen, ui--RootView, QWidget#rootView, QWidget#titleBar { background: @background; }
 QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }
 QLineEdit, QPlainTextEdit {
     background: @surface; border: 1px solid @border; border-radius: 12px;
-    padding: 12px 14px; color: @text; font-size: 15px;
+    padding: 12px 14px; color: @text; font-size: @size.lead;
     selection-background-color: @accent; selection-color: @onAccent;
 }
 QLineEdit:focus, QPlainTextEdit:focus { border: 1px solid @accent; }
 QLineEdit[error="true"] { border: 1px solid @danger; }
 QPushButton#primary {
     background: @accent; color: @onAccent; border: none; border-radius: 12px;
-    font-size: 16px; font-weight: 600; min-height: 52px; max-height: 52px;
+    font-size: @size.heading; font-weight: 600; min-height: 52px; max-height: 52px;
 }
 QPushButton#primary:disabled { background: @accentDisabled; color: @onAccent; }
 QPushButton#primary:focus { outline: none; border: 2px solid @text; }
-QPushButton#text { background: transparent; border: none; color: @accent; font-size: 15px; font-weight: 600;
+QPushButton#text { background: transparent; border: none; color: @accent; font-size: @size.lead; font-weight: 600;
     padding: 8px 12px; }
 QPushButton#text:focus { text-decoration: underline; }
 QToolButton { background: transparent; border: none; border-radius: 8px; padding: 4px; }
@@ -201,7 +201,7 @@ QWidget#seedPhraseBox { background: @background; border: 1px solid @border; bord
 QWidget#seedPhraseBox QLabel { background: @surface; border: 1px solid @border; border-radius: 8px; padding: 4px 8px;
     color: @text; }
 QPushButton[role="scannerSource"] { background: rgba(0, 0, 0, 150); color: @text; border: 1px solid @outlineQuiet;
-    border-radius: 10px; padding: 10px 12px; font-size: 13px; }
+    border-radius: 10px; padding: 10px 12px; font-size: @size.note; }
 QPushButton[role="scannerSource"]:focus { border-color: @accent; }
 QToolButton[role="scannerClose"] { background: rgba(0, 0, 0, 128); border-radius: 10px; }
 QToolButton[role="scannerClose"]:focus { border: 1px solid @accent; }
@@ -211,11 +211,11 @@ QToolButton[role="squareAction"]:focus { border-color: @accent; }
 QFrame#seedNotice { background: @accentWash; border: 1px solid @accent; border-radius: 12px; }
 QFrame#modeSwitch { background: @surface; border-radius: 12px; }
 QFrame#modeSwitch QPushButton#modeTab { border: none; border-radius: 10px; background: transparent; color: @textMuted;
-    font-size: 14px; }
+    font-size: @size.base; }
 QFrame#modeSwitch QPushButton#modeTab:checked { background: @accent; color: @onAccent; font-weight: 600; }
 QFrame#modeSwitch QPushButton#modeTab:focus { text-decoration: underline; }
 QFrame#suggestions { background: @surface; border: 1px solid @border; border-radius: 8px; }
-QFrame#suggestions QPushButton { background: transparent; border: none; color: @accent; font-size: 13px;
+QFrame#suggestions QPushButton { background: transparent; border: none; color: @accent; font-size: @size.note;
     text-align: left; padding: 7px 12px; }
 QFrame#suggestions QPushButton:hover, QFrame#suggestions QPushButton:focus { background: @border; }
 QLabel[role="activeMark"] { color: @onAccent; background: @accent; border-radius: 6px; padding: 1px 6px; }
@@ -267,6 +267,15 @@ QWidget#qrFrame[role="compact"] { background: @paper; border-radius: 12px; }
                                                    .arg(colors::accent.blue()));
     for (const auto& [name, color] : names)
         sheet.replace(QLatin1String(name), css(*color));
+    // "@size.name" is that size of the type scale, in pixels.
+    const std::pair<const char*, int> sizes[] = {
+        {"@size.note", type::note},
+        {"@size.base", type::base},
+        {"@size.lead", type::lead},
+        {"@size.heading", type::heading},
+    };
+    for (const auto& [name, pixels] : sizes)
+        sheet.replace(QLatin1String(name), QStringLiteral("%1px").arg(pixels));
     return sheet;
 }
 
@@ -286,7 +295,7 @@ void Theme::apply(QApplication& app) {
     palette.setColor(QPalette::ToolTipText, colors::text);
     palette.setColor(QPalette::Link, colors::accent);
     app.setPalette(palette);
-    app.setFont(textFont(14));
+    app.setFont(textFont(type::base));
     app.setStyleSheet(styleSheet());
     installPlainTextLabels(app);
 }

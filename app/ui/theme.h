@@ -79,6 +79,26 @@ enum class TextRole {
     OnAccent, // text on an accent background
 };
 
+// The type scale in pixels, beside the palette: every text of the program takes one of these.
+namespace type {
+inline constexpr int micro = 10;       // chart ticks, the active wallet's mark
+inline constexpr int caption = 11;     // dates, units, badges
+inline constexpr int small = 12;       // secondary lines, a field's error, warnings, addresses
+inline constexpr int note = 13;        // notes, hints and field labels
+inline constexpr int base = 14;        // the program's text: rows, messages, buttons of a dialog
+inline constexpr int lead = 15;        // a list item's name, an empty list's text, what is typed
+inline constexpr int heading = 16;     // a card's heading or figure, the primary button
+inline constexpr int title = 18;       // the title bar and a screen's own heading
+inline constexpr int dialogTitle = 19; // a dialog's heading
+// Figures a screen leads with, and the brand.
+inline constexpr int amount = 22;      // the amount on the TRON transfer screen
+inline constexpr int amountLarge = 24; // the amount on the selling screen
+inline constexpr int brand = 28;       // the program's name on the seed screen
+inline constexpr int brandLarge = 32;  // the program's name on the splash screen
+inline constexpr int balance = 34;     // the home screen's balance
+inline constexpr int emblem = 52;      // the letter of the splash emblem
+} // namespace type
+
 inline constexpr int kRadius = 12;
 inline constexpr int kButtonHeight = 52;
 

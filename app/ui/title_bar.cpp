@@ -33,7 +33,7 @@ TitleBar::TitleBar(const QString& title, QWidget* parent)
     m_left->setSpacing(0);
     m_right->setSpacing(0);
 
-    m_title->setFont(textFont(18, QFont::DemiBold, 1.2));
+    m_title->setFont(textFont(type::title, QFont::DemiBold, 1.2));
     setRole(m_title, TextRole::Title);
     m_title->setAlignment(Qt::AlignCenter);
     m_centre->addStretch(1);

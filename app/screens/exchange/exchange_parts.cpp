@@ -14,7 +14,7 @@ QLabel* irreversibleNote() {
     auto* note = new QLabel(
         QStringLiteral("USDT будут отправлены в реальную сеть TRON. Операцию невозможно отменить."));
     note->setWordWrap(true);
-    note->setFont(ui::textFont(12));
+    note->setFont(ui::textFont(ui::type::small));
     ui::setRole(note, ui::TextRole::Muted);
     return note;
 }

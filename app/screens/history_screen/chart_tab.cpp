@@ -22,7 +22,7 @@ ChartTab::ChartTab(QWidget* parent)
     , m_chart(new BalanceChart(m_content)) {
     auto* emptyLayout = new QVBoxLayout(m_empty);
     QLabel* note = ui::label(QStringLiteral("Недостаточно данных для графика"), ui::TextRole::Muted,
-                             ui::textFont(14), m_empty);
+                             ui::textFont(ui::type::base), m_empty);
     note->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(note);
 
@@ -34,14 +34,14 @@ ChartTab::ChartTab(QWidget* parent)
     auto* cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(16, 14, 16, 14);
     cardRow->addWidget(
-        ui::label(QStringLiteral("Текущий баланс"), ui::TextRole::Muted, ui::textFont(14), card));
+        ui::label(QStringLiteral("Текущий баланс"), ui::TextRole::Muted, ui::textFont(ui::type::base), card));
     cardRow->addStretch(1);
-    m_balance = ui::label({}, ui::TextRole::Amount, ui::textFont(16, QFont::Bold), card);
+    m_balance = ui::label({}, ui::TextRole::Amount, ui::textFont(ui::type::heading, QFont::Bold), card);
     cardRow->addWidget(m_balance);
     layout->addWidget(card);
 
     layout->addWidget(ui::label(QStringLiteral("Баланс по времени"), ui::TextRole::Body,
-                                ui::textFont(14, QFont::DemiBold), m_content));
+                                ui::textFont(ui::type::base, QFont::DemiBold), m_content));
     layout->addWidget(m_chart, 1);
 
     auto* legend = new QHBoxLayout;
@@ -51,7 +51,7 @@ ChartTab::ChartTab(QWidget* parent)
     dot->setFixedSize(8, 8);
     ui::setRole(dot, QStringLiteral("legendDot"));
     legend->addWidget(dot, 0, Qt::AlignVCenter);
-    m_legend = ui::label({}, ui::TextRole::Muted, ui::textFont(12), m_content);
+    m_legend = ui::label({}, ui::TextRole::Muted, ui::textFont(ui::type::small), m_content);
     legend->addWidget(m_legend);
     legend->addStretch(1);
     layout->addLayout(legend);

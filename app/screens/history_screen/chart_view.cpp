@@ -35,11 +35,11 @@ QColor withOpacity(QColor color, qreal opacity) {
 }
 
 QFont balanceFont() {
-    return ui::textFont(12, QFont::Bold);
+    return ui::textFont(ui::type::small, QFont::Bold);
 }
 
 QFont timeFont() {
-    return ui::textFont(10);
+    return ui::textFont(ui::type::micro);
 }
 
 void fillCircle(QPainter& painter, QPointF centre, qreal radius, const QColor& color) {
@@ -147,7 +147,7 @@ void ChartPainter::paint(QPainter& painter, QSizeF size, int layers) const {
 }
 
 void ChartPainter::paintGrid(QPainter& painter, const ChartGeometry& geometry) const {
-    const QFont labelFont = ui::textFont(10);
+    const QFont labelFont = ui::textFont(ui::type::micro);
     const QFontMetricsF labelMetrics(labelFont);
 
     // 1. Grid with balance labels.
@@ -203,7 +203,7 @@ void ChartPainter::paintSeries(QPainter& painter, const ChartGeometry& geometry)
 void ChartPainter::paintMarks(QPainter& painter, const ChartGeometry& geometry) const {
     const int n = geometry.count();
     const double bottom = geometry.plotBottom();
-    const QFont labelFont = ui::textFont(10);
+    const QFont labelFont = ui::textFont(ui::type::micro);
     const QFontMetricsF labelMetrics(labelFont);
 
     // 5. Selection.

@@ -22,7 +22,7 @@ FilterChip::FilterChip(const QString& label, Filter value, QWidget* parent)
 void FilterChip::setSelected(bool selected) {
     m_selected = selected;
     setChecked(selected);
-    setFont(ui::textFont(13, selected ? QFont::DemiBold : QFont::Normal));
+    setFont(ui::textFont(ui::type::note, selected ? QFont::DemiBold : QFont::Normal));
     ui::setRole(this, selected ? QStringLiteral("chipSelected") : QStringLiteral("chip"));
 }
 

@@ -58,14 +58,14 @@ RecordCard::RecordCard(const Transaction& record, const QString& address, QWidge
     const QString date = formatDate(record.timestamp);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(line(label, ui::textFont(15, QFont::Medium), ui::TextRole::Body, this));
-    texts->addWidget(line(counterpart, ui::textFont(12), ui::TextRole::Muted, this));
-    texts->addWidget(line(date, ui::textFont(11), ui::TextRole::Faint, this));
+    texts->addWidget(line(label, ui::textFont(ui::type::lead, QFont::Medium), ui::TextRole::Body, this));
+    texts->addWidget(line(counterpart, ui::textFont(ui::type::small), ui::TextRole::Muted, this));
+    texts->addWidget(line(date, ui::textFont(ui::type::caption), ui::TextRole::Faint, this));
     row->addLayout(texts, 1);
 
     const QString amount = signedAmountText(record, address);
     const ui::TextRole amountRole = positive ? ui::TextRole::Success : ui::TextRole::Error;
-    QLabel* amountLabel = line(amount, ui::textFont(14, QFont::Bold), amountRole, this, false);
+    QLabel* amountLabel = line(amount, ui::textFont(ui::type::base, QFont::Bold), amountRole, this, false);
     amountLabel->setObjectName(QStringLiteral("amount"));
     row->addWidget(amountLabel, 0, Qt::AlignVCenter);
 

@@ -63,7 +63,7 @@ void ActionButton::paintEvent(QPaintEvent*) {
     painter.setPen(ui::colors::accent);
     painter.drawText(disc, Qt::AlignCenter, ui::Icons::glyph(m_icon));
 
-    painter.setFont(ui::textFont(12, QFont::Medium));
+    painter.setFont(ui::textFont(ui::type::small, QFont::Medium));
     painter.setPen(ui::colors::text);
     const QRectF labelRect(4, disc.bottom() + 6, width() - 8, height() - disc.bottom() - 10);
     const QString shown = painter.fontMetrics().elidedText(text(), Qt::ElideRight, int(labelRect.width()));
@@ -76,9 +76,9 @@ InfoRow::InfoRow(const QString& label, const QString& value, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 4);
     auto* name = new QLabel(label, this);
-    name->setFont(ui::textFont(14));
+    name->setFont(ui::textFont(ui::type::base));
     ui::setRole(name, ui::TextRole::Muted);
-    m_value->setFont(ui::textFont(14, QFont::Medium));
+    m_value->setFont(ui::textFont(ui::type::base, QFont::Medium));
     ui::setRole(m_value, ui::TextRole::Body);
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(name);

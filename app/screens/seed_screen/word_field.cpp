@@ -22,9 +22,10 @@ WordField::WordField(int number, QWidget* parent)
     layout->setSpacing(4);
 
     m_edit->setAccessibleName(name);
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit { font-size: 14px; padding: 10px 10px; }"));
+    m_edit->setStyleSheet(
+        QStringLiteral("QLineEdit { font-size: %1px; padding: 10px 10px; }").arg(ui::type::base));
     m_edit->setMinimumHeight(44);
-    m_prefix->setFont(ui::textFont(13));
+    m_prefix->setFont(ui::textFont(ui::type::note));
     ui::setRole(m_prefix, ui::TextRole::Muted);
     m_prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* inside = new QHBoxLayout(m_edit);

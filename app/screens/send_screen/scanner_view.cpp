@@ -51,7 +51,7 @@ ScannerView::ScannerView(QWidget* parent)
     m_status->setObjectName(QStringLiteral("scannerStatus"));
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setWordWrap(true);
-    m_status->setFont(ui::textFont(16));
+    m_status->setFont(ui::textFont(ui::type::heading));
     ui::setRole(m_status, ui::TextRole::Body);
     m_status->hide();
 

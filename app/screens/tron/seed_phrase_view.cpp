@@ -15,7 +15,7 @@ SeedPhraseView::SeedPhraseView(const QStringList& words, QWidget* parent)
     setAttribute(Qt::WA_StyledBackground);
     for (qsizetype i = 0; i < words.size(); ++i) {
         auto* tag = new QLabel(QString::number(i + 1) + QStringLiteral(". ") + words.at(i), this);
-        tag->setFont(ui::textFont(13));
+        tag->setFont(ui::textFont(ui::type::note));
         tag->adjustSize();
         m_tags << tag;
     }

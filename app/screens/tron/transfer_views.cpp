@@ -19,7 +19,7 @@ QWidget* waitingLine(QWidget* parent) {
     row->setSpacing(10);
     row->addStretch(1);
     row->addWidget(new ui::ProgressCircle(16, 2, ui::colors::accent, line));
-    QLabel* text = ui::label(kWaitingText, ui::TextRole::Accent, ui::textFont(13), line);
+    QLabel* text = ui::label(kWaitingText, ui::TextRole::Accent, ui::textFont(ui::type::note), line);
     text->setTextFormat(Qt::PlainText);
     text->setAccessibleName(kWaitingText);
     row->addWidget(text);
@@ -35,7 +35,7 @@ void addFeeRows(QVBoxLayout* body, const FeeCheck& fee) {
     if (fee.unknownReason.isEmpty())
         return;
     // The node's reason is outside text: shown as it is, never read as markup.
-    auto* reason = ui::label(fee.unknownReason, ui::TextRole::Muted, ui::textFont(12));
+    auto* reason = ui::label(fee.unknownReason, ui::TextRole::Muted, ui::textFont(ui::type::small));
     reason->setTextFormat(Qt::PlainText);
     reason->setWordWrap(true);
     reason->setAlignment(Qt::AlignRight);

@@ -27,12 +27,13 @@ WalletCard::WalletCard(int index, const QString& address, QWidget* parent)
     : QAbstractButton(parent)
     , m_index(index)
     , m_address(address)
-    , m_badge(label(QString::number(index + 1), ui::textFont(15, QFont::Bold), this))
-    , m_name(label(QStringLiteral("Кошелёк #%1").arg(index + 1), ui::textFont(15, QFont::DemiBold), this))
-    , m_activeLabel(label(QStringLiteral("Активный"), ui::textFont(10, QFont::DemiBold), this))
+    , m_badge(label(QString::number(index + 1), ui::textFont(ui::type::lead, QFont::Bold), this))
+    , m_name(label(QStringLiteral("Кошелёк #%1").arg(index + 1),
+                   ui::textFont(ui::type::lead, QFont::DemiBold), this))
+    , m_activeLabel(label(QStringLiteral("Активный"), ui::textFont(ui::type::micro, QFont::DemiBold), this))
     , m_addressButton(new QPushButton(WalletService::shortAddress(address), this))
-    , m_balance(label(WalletService::formatBalance(0), ui::textFont(16, QFont::Bold), this))
-    , m_unit(label(QStringLiteral("VRNT"), ui::textFont(11), this)) {
+    , m_balance(label(WalletService::formatBalance(0), ui::textFont(ui::type::heading, QFont::Bold), this))
+    , m_unit(label(QStringLiteral("VRNT"), ui::textFont(ui::type::caption), this)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -44,7 +45,7 @@ WalletCard::WalletCard(int index, const QString& address, QWidget* parent)
     ui::setRole(m_activeLabel, QStringLiteral("activeMark"));
 
     m_addressButton->setObjectName(QStringLiteral("shortAddress"));
-    m_addressButton->setFont(ui::monoFont(12));
+    m_addressButton->setFont(ui::monoFont(ui::type::small));
     m_addressButton->setCursor(Qt::PointingHandCursor);
     m_addressButton->setFocusPolicy(Qt::TabFocus);
     m_addressButton->setToolTip(QStringLiteral("Копировать адрес"));
