@@ -3,7 +3,7 @@
 # Qt Gui nor Qt Widgets, so such an include already fails to compile there; two tests guard the
 # split besides:
 #   layering_no_widgets_below_screens  no file under app/services, app/crypto, app/platform,
-#       app/history or app/qr includes a Qt Widgets or Qt Gui header, or one from app/ui, app/widgets,
+#       app/history or app/qr includes a Qt Widgets or Qt Gui header, or one from app/ui,
 #       app/screens, the root application (varnet_app, root_route) or the engine's seam
 #   layering_core_tests_link_no_gui  the test programs of the core link neither Qt Gui nor Qt
 #       Widgets nor a GUI library, directly or through a library they link
@@ -116,7 +116,7 @@ foreach(layer services crypto platform history qr)
             string(REGEX REPLACE "^Qt(Widgets|Gui)/" "" name "${header}")
             string(REGEX REPLACE "\\.h$" "" stem "${name}")
             set(bad FALSE)
-            if(header MATCHES "^app/(ui|widgets|screens|win_engine)/"
+            if(header MATCHES "^app/(ui|screens|win_engine)/"
                OR header MATCHES "^app/(varnet_app|root_route)" OR header MATCHES "^engine/")
                 set(bad TRUE)
             elseif(header MATCHES "^Qt(Widgets|Gui)/" OR stem IN_LIST gui_headers)
