@@ -3,8 +3,8 @@
 # in a fresh wine prefix, against the devnet running natively on 127.0.0.1. Driven like a user
 # with a mouse and a keyboard (xdotool): the window opens 400 x 700 titled "VRNT Wallet", the
 # splash gives way to the seed screen, a new wallet is created (its phrase stored DPAPI-sealed),
-# the home screen shows the faucet's VRNT, and the send screen's confirmation dialog opens and is
-# cancelled. Screenshots land in <out>/screenshots.
+# the home screen shows the faucet's VRNT, the send screen's confirmation dialog opens and is
+# cancelled, and its scanner opens (no camera under wine). Screenshots land in <out>/screenshots.
 #
 # Usage: e2e_wine.sh <dir holding vrnt_wallet.exe and data/> <vrnt_devnet> <out dir>
 #                    [installer [signed upgrade-installer upgrade-version update-version trust-root stage]]
@@ -226,6 +226,14 @@ sleep 1
 shot 5-send-cancelled
 grep -q '"to": *"T0123456789abcdef0123456789abcdef0"' "$work/devnet-state.json" &&
     fail "a cancelled transfer reached the node"
+
+# The scanner in the program itself: Media Foundation starts (wine has it), finds no camera and the
+# scanner says so beside its picture sources. Esc leaves it.
+click 359 180 # "Сканировать QR-код"
+shot 5a-scanner 1
+kill -0 "$wallet_pid" 2>/dev/null || fail "the program ended when the scanner opened"
+xdotool key Escape
+sleep 1
 
 # The window's close hides it to the notification area; the program stays.
 xdotool key alt+F4
