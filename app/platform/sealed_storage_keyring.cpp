@@ -1,5 +1,5 @@
 // The module's side of the Secret Service: the calls go to the plug-in data/keyring.so
-// (platform/sealed_storage_linux.cpp), loaded on the first one. Without the plug-in the Secret
+// (plugins/keyring/sealed_storage_linux.cpp), loaded on the first one. Without the plug-in the Secret
 // Service counts as not answering, and the reason names the missing file.
 #include "app/platform/plugin_library.h"
 #include "app/platform/sealed_storage_backend.h"

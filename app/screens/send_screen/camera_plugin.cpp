@@ -8,7 +8,7 @@
 
 #include <dlfcn.h>
 
-// The camera lives in the plug-in data/camera.so (camera_multimedia.cpp), loaded on the
+// The camera lives in the plug-in data/camera.so (plugins/camera/camera_multimedia.cpp), loaded on the
 // first Camera::open: the wallet's start then maps none of Qt Multimedia and its sound and video
 // libraries, which only the scanner needs.
 

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-// Qt Multimedia is part of the module on Windows (camera_multimedia.cpp), with its Media Foundation
+// Qt Multimedia is part of the module on Windows (plugins/camera/camera_multimedia.cpp), with its Media Foundation
 // back end as the one media plug-in.
 Q_IMPORT_PLUGIN(QWindowsMediaPlugin)
 

@@ -1,5 +1,5 @@
 // qr::decodeFirstText in the Linux module: the reader is the plug-in data/qr_reader.so
-// (screens/send_screen/qr_decode.cpp), loaded when the first picture is read, so the wallet's start maps none
+// (plugins/qr_reader/qr_decode.cpp), loaded when the first picture is read, so the wallet's start maps none
 // of zbar's libraries. Without the plug-in no code is ever found, and standard error says why once.
 #include "app/platform/log.h"
 #include "app/platform/plugin_library.h"
