@@ -125,7 +125,9 @@ private Q_SLOTS:
         setUp();
         m_closed = false;
     }
-    void cleanup() { tearDown(); }
+    void cleanup() {
+        tearDown();
+    }
 
     void showsTheFormWithTheBalance() {
         SendScreen* screen = open(1234.5);

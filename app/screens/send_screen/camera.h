@@ -5,8 +5,8 @@
 #include <QString>
 
 // The default camera as a stream of pictures, for the QR scanner. Qt Multimedia drives it
-// (plugins/camera/camera_multimedia.cpp): on Linux from the plug-in data/camera.so (camera_plugin.cpp), on Windows
-// linked into the module over Media Foundation (camera_win.cpp). Machines without a camera, or
+// (plugins/camera/camera_multimedia.cpp): on Linux from the plug-in data/camera.so (camera_plugin.cpp), on
+// Windows linked into the module over Media Foundation (camera_win.cpp). Machines without a camera, or
 // without the camera stack, get no Camera and a text that says so; the scanner then offers its
 // picture sources alone.
 class Camera : public QObject {

@@ -6,8 +6,8 @@
 
 #include <windows.h>
 
-// Qt Multimedia is part of the module on Windows (plugins/camera/camera_multimedia.cpp), with its Media Foundation
-// back end as the one media plug-in.
+// Qt Multimedia is part of the module on Windows (plugins/camera/camera_multimedia.cpp), with its Media
+// Foundation back end as the one media plug-in.
 Q_IMPORT_PLUGIN(QWindowsMediaPlugin)
 
 extern "C" QObject* vrnt_camera_open(QString* problem);
